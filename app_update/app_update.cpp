@@ -1,0 +1,1 @@
+#include "app_update/app_update.hpp"

@@ -1,0 +1,28 @@
+// `make backend`: runs the local backend in the foreground until Ctrl-C.
+//   tsx src/main.ts [--data <folder>] [--port <port>]
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startBackend } from './server.ts';
+
+function option(name: string): string | undefined {
+  const i = process.argv.indexOf(name);
+  return i >= 0 ? process.argv[i + 1] : undefined;
+}
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const dataDir = path.resolve(option('--data') ?? path.join(here, '..', '.data'));
+const port = Number(option('--port') ?? 54421);
+
+const backend = await startBackend({ dataDir, port });
+console.log(`local backend: ${backend.url}`);
+console.log(`data folder:   ${backend.dataDir}`);
+
+let stopping = false;
+for (const signal of ['SIGINT', 'SIGTERM'] as const) {
+  process.on(signal, () => {
+    if (stopping) return;
+    stopping = true;
+    console.log('local backend: stopping');
+    void backend.stop().then(() => process.exit(0));
+  });
+}

@@ -1,0 +1,13 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+enable_testing()
+
+# corvane_add_test_suite(<name> <sources>...): a GoogleTest binary over the library,
+# registered with CTest test by test.
+function(corvane_add_test_suite name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE corvane_desktop_lib GTest::gtest GTest::gtest_main)
+  corvane_set_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

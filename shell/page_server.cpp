@@ -1,0 +1,72 @@
+#include "shell/page_server.hpp"
+
+#include <array>
+
+#include "shell/mime_types.hpp"
+
+namespace corvane::shell {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_html(std::string_view path) {
+  return mime_type_for(path).starts_with("text/html");
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      const int hi = hex_value(s[i + 1]);
+      const int lo = hex_value(s[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+PageResponse serve_page(const PageSource& source, std::string_view uri_path,
+                        std::string_view content_security_policy) {
+  std::string path = percent_decode(uri_path);
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  if (path.empty()) path = "index.html";
+
+  // A client-side route such as /jobs/42 has no file: the lookup falls back to index.html.
+  const std::array<std::string, 4> candidates{path, path + ".html", path + "/index.html",
+                                              "index.html"};
+  for (const auto& candidate : candidates) {
+    auto bytes = source(candidate);
+    if (!bytes) continue;
+    PageResponse r;
+    r.content_type = std::string(mime_type_for(candidate));
+    r.body = std::move(*bytes);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    if (is_html(candidate)) {
+      r.headers.emplace_back("Content-Security-Policy", std::string(content_security_policy));
+    }
+    return r;
+  }
+  PageResponse missing;
+  missing.status = 404;
+  missing.content_type = "text/plain; charset=utf-8";
+  const std::string_view text = "not found";
+  missing.body.assign(text.begin(), text.end());
+  return missing;
+}
+
+}  // namespace corvane::shell

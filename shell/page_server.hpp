@@ -1,0 +1,32 @@
+// Answers requests for the page origin (corvane://localhost/...).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace corvane::shell {
+
+struct PageResponse {
+  int status = 200;
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// Where page files come from: a relative path in, the file's bytes out (or nothing).
+using PageSource = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view)>;
+
+// Serves `uri_path` (the URL path, still percent-encoded) from `source`. HTML answers carry
+// the content security policy; nothing is cached by the webview.
+PageResponse serve_page(const PageSource& source, std::string_view uri_path,
+                        std::string_view content_security_policy);
+
+// "%41b%2F" -> "Ab/"; malformed escapes are kept as they stand.
+std::string percent_decode(std::string_view s);
+
+}  // namespace corvane::shell

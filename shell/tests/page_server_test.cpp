@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "shell/page_server.hpp"
+
+using corvane::shell::PageResponse;
+using corvane::shell::PageSource;
+using corvane::shell::percent_decode;
+using corvane::shell::serve_page;
+
+namespace {
+
+PageSource source_of(std::map<std::string, std::string> files) {
+  return [files = std::move(files)](std::string_view path)
+             -> std::optional<std::vector<std::uint8_t>> {
+    auto it = files.find(std::string(path));
+    if (it == files.end()) return std::nullopt;
+    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+  };
+}
+
+std::string body(const PageResponse& r) { return {r.body.begin(), r.body.end()}; }
+
+std::string header(const PageResponse& r, std::string_view name) {
+  for (const auto& [n, v] : r.headers) {
+    if (n == name) return v;
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(PageServer, LooksUpPathThenHtmlThenFolderIndexThenRootIndex) {
+  const auto src = source_of({{"index.html", "root"},
+                              {"about.html", "about"},
+                              {"docs/index.html", "docs"},
+                              {"assets/app.js", "js"},
+                              {"a b.txt", "spaced"}});
+  struct Case {
+    std::string_view uri;
+    std::string_view body;
+    std::string_view type;
+  };
+  for (const Case& c : {Case{"/", "root", "text/html; charset=utf-8"},
+                        Case{"", "root", "text/html; charset=utf-8"},
+                        Case{"/about", "about", "text/html; charset=utf-8"},
+                        Case{"/docs/", "docs", "text/html; charset=utf-8"},
+                        Case{"/assets/app.js", "js", "text/javascript; charset=utf-8"},
+                        Case{"/a%20b.txt", "spaced", "text/plain; charset=utf-8"},
+                        Case{"/jobs/42", "root", "text/html; charset=utf-8"}}) {
+    const auto r = serve_page(src, c.uri, "csp");
+    EXPECT_EQ(r.status, 200) << c.uri;
+    EXPECT_EQ(body(r), c.body) << c.uri;
+    EXPECT_EQ(r.content_type, c.type) << c.uri;
+  }
+}
+
+TEST(PageServer, HtmlAnswersCarryThePolicyAndNothingIsCached) {
+  const auto src = source_of({{"index.html", "<p>"}, {"app.wasm", "\0asm"}});
+  const auto html = serve_page(src, "/", "default-src 'self'");
+  EXPECT_EQ(header(html, "Content-Security-Policy"), "default-src 'self'");
+  EXPECT_EQ(header(html, "Cache-Control"), "no-store");
+  const auto wasm = serve_page(src, "/app.wasm", "default-src 'self'");
+  EXPECT_EQ(wasm.content_type, "application/wasm");
+  EXPECT_EQ(header(wasm, "Content-Security-Policy"), "");
+}
+
+TEST(PageServer, WithoutAnIndexTheAnswerIsNotFound) {
+  EXPECT_EQ(serve_page(source_of({}), "/x", "").status, 404);
+}
+
+TEST(PercentDecode, DecodesValidEscapesAndKeepsBrokenOnes) {
+  EXPECT_EQ(percent_decode("%41b%2F"), "Ab/");
+  EXPECT_EQ(percent_decode("%E5%90%AF"), "启");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages of tools/apt-packages.txt that are missing. Idempotent.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' tools/apt-packages.txt)
+missing=()
+for pkg in "${wanted[@]}"; do
+  # node and npm may come from elsewhere (NodeSource, nvm); only install them when absent.
+  if [[ $pkg == nodejs || $pkg == npm ]]; then
+    command -v "${pkg/nodejs/node}" >/dev/null 2>&1 || missing+=("$pkg")
+    continue
+  fi
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if ((${#missing[@]} == 0)); then
+  echo "setup: every Debian package is installed"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
