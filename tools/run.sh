@@ -8,20 +8,25 @@ backend_log=backend/local/.data/backend.log
 mkdir -p backend/local/.data
 backend_pid=""
 window_pid=""
+xvfb_pid=""
+stop_pid() {
+  [[ -n $1 ]] && kill -0 "$1" 2>/dev/null || return 0
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 stop_all() {
   trap - EXIT INT TERM
-  [[ -n $window_pid ]] && kill "$window_pid" 2>/dev/null || true
-  if [[ -n $backend_pid ]] && kill -0 "$backend_pid" 2>/dev/null; then
-    kill -TERM "$backend_pid" 2>/dev/null || true
-    wait "$backend_pid" 2>/dev/null || true
-  fi
+  stop_pid "$window_pid"
+  stop_pid "$xvfb_pid"
+  stop_pid "$backend_pid"
 }
 trap stop_all EXIT INT TERM
 
 if curl -fsS http://127.0.0.1:54421/health >/dev/null 2>&1; then
   echo "run: a local backend already answers on 127.0.0.1:54421; using it"
 else
-  (cd backend/local && exec npx tsx src/main.ts) >"$backend_log" 2>&1 &
+  # tsx itself (not npx) so that stopping this pid stops the backend and its PostgreSQL.
+  (cd backend/local && exec ./node_modules/.bin/tsx src/main.ts) >"$backend_log" 2>&1 &
   backend_pid=$!
   for _ in $(seq 1 300); do
     curl -fsS http://127.0.0.1:54421/health >/dev/null 2>&1 && break
@@ -38,12 +43,17 @@ if [[ -x backend/local/src/seed-cli.ts || -f backend/local/src/seed-cli.ts ]]; t
   (cd backend/local && npx tsx src/seed-cli.ts)
 fi
 
-window=(build/release/corvane)
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  echo "run: no display found, so the window runs under Xvfb (invisible); Ctrl-C stops it"
-  window=(xvfb-run -a -s "-screen 0 1600x1000x24" "${window[@]}")
+  n=99
+  while [[ -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.05; done
+  echo "run: no display found, so the window runs under Xvfb on $DISPLAY (invisible);" \
+    "Ctrl-C stops it"
 fi
-"${window[@]}" &
+build/release/corvane &
 window_pid=$!
 wait "$window_pid" || true
 window_pid=""
