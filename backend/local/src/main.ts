@@ -1,7 +1,10 @@
 // `make backend`: runs the local backend in the foreground until Ctrl-C.
-//   tsx src/main.ts [--data <folder>] [--port <port>]
+//   tsx src/main.ts [--data <folder>] [--port <port>] [--seed]
+// Settings: CORVANE_JWT_SECRET, CORVANE_PUBLISHABLE_KEY, CORVANE_CONFIRM_EMAIL=1,
+// CORVANE_ADMIN_PASSWORD (for --seed).
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { seed } from './seed.ts';
 import { startBackend } from './server.ts';
 
 function option(name: string): string | undefined {
@@ -14,8 +17,17 @@ const dataDir = path.resolve(option('--data') ?? path.join(here, '..', '.data'))
 const port = Number(option('--port') ?? 54421);
 
 const backend = await startBackend({ dataDir, port });
-console.log(`local backend: ${backend.url}`);
-console.log(`data folder:   ${backend.dataDir}`);
+console.log(`local backend:   ${backend.url}`);
+console.log(`publishable key: ${backend.publishableKey}`);
+console.log(`data folder:     ${backend.dataDir}`);
+console.log(`settings:        ${backend.settingsFile}`);
+
+if (process.argv.includes('--seed')) {
+  const result = await seed(backend);
+  console.log(`administrator:   ${result.admin.email}`);
+  console.log(`password:        ${result.admin.password}`);
+  console.log(`invitation codes: ${result.invitationCodes.join(', ')}`);
+}
 
 let stopping = false;
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {

@@ -58,6 +58,8 @@ export async function startCluster(dataDir: string): Promise<Cluster> {
   const exited = new Promise<void>((resolve) => server.once('exit', () => resolve()));
 
   const pool = new pg.Pool({ host: socketDir, user: 'postgres', database: 'postgres', max: 20 });
+  // An idle connection that the server closes (at shutdown) must not end the process.
+  pool.on('error', () => {});
   const deadline = Date.now() + 30_000;
   for (;;) {
     try {

@@ -1,0 +1,377 @@
+// `/auth/v1`: e-mail and password accounts as auth-js speaks to them — sign-up (with the
+// invitation check done by the schema's trigger), password and refresh-token grants,
+// the current user, sign-out, and the service role's admin calls.
+import { createHash, randomBytes } from 'node:crypto';
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import type pg from 'pg';
+import { HttpError, bearerToken, readJson, sendEmpty, sendJson } from './http-util.ts';
+import type { Caller, Identity } from './identity.ts';
+import { hashPassword, verifyPassword } from './passwords.ts';
+import { isPgError } from './pg-errors.ts';
+
+export interface AuthOptions {
+  /** New accounts must confirm their e-mail address before they can sign in. */
+  confirmEmail: boolean;
+  accessTokenSeconds: number;
+  maxBodyBytes: number;
+}
+
+interface UserRow {
+  id: string;
+  aud: string;
+  role: string;
+  email: string | null;
+  encrypted_password: string | null;
+  email_confirmed_at: Date | null;
+  confirmation_sent_at: Date | null;
+  last_sign_in_at: Date | null;
+  raw_app_meta_data: Record<string, unknown>;
+  raw_user_meta_data: Record<string, unknown>;
+  is_anonymous: boolean;
+  created_at: Date;
+  updated_at: Date;
+}
+
+function authError(status: number, code: string, message: string): HttpError {
+  return new HttpError(status, { code, error_code: code, msg: message, message });
+}
+
+const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+const MIN_PASSWORD = 6;
+
+function iso(d: Date | null): string | null {
+  return d ? d.toISOString() : null;
+}
+
+export function userJson(u: UserRow) {
+  return {
+    id: u.id,
+    aud: u.aud,
+    role: u.role,
+    email: u.email ?? '',
+    email_confirmed_at: iso(u.email_confirmed_at),
+    phone: '',
+    confirmation_sent_at: iso(u.confirmation_sent_at),
+    confirmed_at: iso(u.email_confirmed_at),
+    last_sign_in_at: iso(u.last_sign_in_at),
+    app_metadata: u.raw_app_meta_data,
+    user_metadata: u.raw_user_meta_data,
+    identities: [],
+    created_at: u.created_at.toISOString(),
+    updated_at: u.updated_at.toISOString(),
+    is_anonymous: u.is_anonymous,
+  };
+}
+
+function tokenHash(token: string): string {
+  return createHash('sha256').update(token).digest('hex');
+}
+
+function isObject(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+export class AuthService {
+  constructor(
+    private readonly pool: pg.Pool,
+    private readonly identity: Identity,
+    private readonly options: AuthOptions,
+  ) {}
+
+  async handle(req: IncomingMessage, res: ServerResponse, url: URL, caller: Caller, rest: string) {
+    const method = req.method ?? 'GET';
+    const send = (status: number, body: unknown) =>
+      sendJson(res, status, body, { 'x-supabase-api-version': '2024-01-01' });
+    if (rest === 'health' || rest === 'settings') {
+      return send(200, rest === 'health'
+        ? { name: 'corvane-local-auth', description: 'local auth service' }
+        : { external: { email: true }, disable_signup: false, mailer_autoconfirm: !this.options.confirmEmail });
+    }
+    if (rest === 'signup' && method === 'POST') return send(200, await this.signUp(await this.body(req)));
+    if (rest === 'token' && method === 'POST') {
+      const grant = url.searchParams.get('grant_type');
+      const body = await this.body(req);
+      if (grant === 'password') return send(200, await this.passwordGrant(body));
+      if (grant === 'refresh_token') return send(200, await this.refreshGrant(body));
+      throw authError(400, 'validation_failed', 'unsupported grant type');
+    }
+    if (rest === 'user' && method === 'GET') return send(200, userJson(await this.currentUser(req)));
+    if (rest === 'user' && method === 'PUT') {
+      const user = await this.currentUser(req);
+      return send(200, userJson(await this.updateUser(user.id, await this.body(req), false)));
+    }
+    if (rest === 'logout' && method === 'POST') {
+      await this.signOut(req, url.searchParams.get('scope') ?? 'global');
+      return sendEmpty(res, 204);
+    }
+    const admin = /^admin\/users(?:\/([0-9a-fA-F-]{36}))?$/.exec(rest);
+    if (admin) {
+      if (caller.role !== 'service_role') {
+        throw authError(403, 'not_admin', 'User not allowed');
+      }
+      const id = admin[1];
+      if (!id && method === 'GET') return this.listUsers(res, url);
+      if (!id && method === 'POST') return send(200, userJson(await this.adminCreate(await this.body(req))));
+      if (id && method === 'GET') return send(200, userJson(await this.userById(id)));
+      if (id && method === 'PUT') return send(200, userJson(await this.updateUser(id, await this.body(req), true)));
+      if (id && method === 'DELETE') {
+        const user = await this.userById(id);
+        await this.pool.query('delete from auth.users where id = $1', [id]);
+        return send(200, userJson(user));
+      }
+    }
+    throw authError(404, 'not_found', 'no such auth endpoint');
+  }
+
+  private async body(req: IncomingMessage): Promise<Record<string, unknown>> {
+    const body = await readJson(req, this.options.maxBodyBytes);
+    if (!isObject(body)) throw authError(400, 'validation_failed', 'a JSON object is required');
+    return body;
+  }
+
+  private checkCredentials(email: unknown, password: unknown): { email: string; password: string } {
+    if (typeof email !== 'string' || !EMAIL.test(email.trim())) {
+      throw authError(400, 'validation_failed', 'Unable to validate email address: invalid format');
+    }
+    if (typeof password !== 'string' || password.length < MIN_PASSWORD) {
+      throw new HttpError(422, {
+        code: 'weak_password',
+        error_code: 'weak_password',
+        msg: `Password should be at least ${MIN_PASSWORD} characters.`,
+        message: `Password should be at least ${MIN_PASSWORD} characters.`,
+        weak_password: { reasons: ['length'] },
+      });
+    }
+    return { email: email.trim().toLowerCase(), password };
+  }
+
+  /** Inserts the account; the schema's trigger may refuse it (invitation rules). */
+  private async insertUser(values: {
+    email: string;
+    password: string;
+    confirmed: boolean;
+    appMeta: Record<string, unknown>;
+    userMeta: Record<string, unknown>;
+  }): Promise<UserRow> {
+    const hash = await hashPassword(values.password);
+    try {
+      const { rows } = await this.pool.query<UserRow>(
+        `insert into auth.users (email, encrypted_password, email_confirmed_at, confirmation_sent_at,
+                                 raw_app_meta_data, raw_user_meta_data)
+         values ($1, $2, case when $3 then now() end, case when not $3 then now() end, $4, $5)
+         returning *`,
+        [values.email, hash, values.confirmed, values.appMeta, values.userMeta],
+      );
+      return rows[0]!;
+    } catch (err) {
+      if (isPgError(err) && err.code === '23505') {
+        throw authError(422, 'user_already_exists', 'User already registered');
+      }
+      if (isPgError(err) && (err.code === 'P0001' || err.code?.startsWith('23'))) {
+        throw authError(400, 'signup_refused', err.message ?? 'sign-up refused');
+      }
+      throw err;
+    }
+  }
+
+  private async signUp(body: Record<string, unknown>) {
+    const { email, password } = this.checkCredentials(body.email, body.password);
+    const userMeta = isObject(body.data) ? body.data : {};
+    const user = await this.insertUser({
+      email,
+      password,
+      confirmed: !this.options.confirmEmail,
+      appMeta: { provider: 'email', providers: ['email'] },
+      userMeta,
+    });
+    if (this.options.confirmEmail) return userJson(user);
+    return this.issueSession(user);
+  }
+
+  private async passwordGrant(body: Record<string, unknown>) {
+    const email = typeof body.email === 'string' ? body.email.trim().toLowerCase() : '';
+    const password = typeof body.password === 'string' ? body.password : '';
+    const { rows } = await this.pool.query<UserRow>('select * from auth.users where email = $1', [email]);
+    const user = rows[0];
+    if (!user || !(await verifyPassword(password, user.encrypted_password))) {
+      throw authError(400, 'invalid_credentials', 'Invalid login credentials');
+    }
+    if (!user.email_confirmed_at) throw authError(400, 'email_not_confirmed', 'Email not confirmed');
+    return this.issueSession(user);
+  }
+
+  private async issueSession(user: UserRow, sessionId?: string) {
+    const client = await this.pool.connect();
+    try {
+      await client.query('begin');
+      let session = sessionId;
+      if (!session) {
+        const s = await client.query<{ id: string }>(
+          'insert into auth.sessions (user_id) values ($1) returning id',
+          [user.id],
+        );
+        session = s.rows[0]!.id;
+      }
+      const refreshToken = randomBytes(32).toString('base64url');
+      await client.query('insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)', [
+        tokenHash(refreshToken),
+        session,
+      ]);
+      const u = await client.query<UserRow>(
+        'update auth.users set last_sign_in_at = now() where id = $1 returning *',
+        [user.id],
+      );
+      await client.query('commit');
+      const fresh = u.rows[0]!;
+      const now = Math.floor(Date.now() / 1000);
+      const expiresIn = this.options.accessTokenSeconds;
+      const accessToken = await this.identity.sign(
+        {
+          aud: 'authenticated',
+          sub: fresh.id,
+          email: fresh.email,
+          phone: '',
+          app_metadata: fresh.raw_app_meta_data,
+          user_metadata: fresh.raw_user_meta_data,
+          role: 'authenticated',
+          aal: 'aal1',
+          amr: [{ method: 'password', timestamp: now }],
+          session_id: session,
+          is_anonymous: false,
+        },
+        expiresIn,
+      );
+      return {
+        access_token: accessToken,
+        token_type: 'bearer',
+        expires_in: expiresIn,
+        expires_at: now + expiresIn,
+        refresh_token: refreshToken,
+        user: userJson(fresh),
+      };
+    } catch (err) {
+      await client.query('rollback').catch(() => {});
+      throw err;
+    } finally {
+      client.release();
+    }
+  }
+
+  /** Each refresh token works once; using it issues the next one in the same session. */
+  private async refreshGrant(body: Record<string, unknown>) {
+    const token = typeof body.refresh_token === 'string' ? body.refresh_token : '';
+    const { rows } = await this.pool.query<{ session_id: string; user_id: string }>(
+      `update auth.refresh_tokens r set revoked = true
+         from auth.sessions s
+        where r.token_hash = $1 and not r.revoked and s.id = r.session_id
+        returning r.session_id, s.user_id`,
+      [tokenHash(token)],
+    );
+    const found = rows[0];
+    if (!found) throw authError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+    return this.issueSession(await this.userById(found.user_id), found.session_id);
+  }
+
+  private async userById(id: string): Promise<UserRow> {
+    const { rows } = await this.pool.query<UserRow>('select * from auth.users where id = $1', [id]);
+    if (!rows[0]) throw authError(404, 'user_not_found', 'User not found');
+    return rows[0];
+  }
+
+  /** The signed-in user of a request; its session must still exist. */
+  private async currentUser(req: IncomingMessage): Promise<UserRow> {
+    const token = bearerToken(req);
+    const caller = token ? await this.identity.fromToken(token) : null;
+    if (!caller || caller.role !== 'authenticated' || !caller.userId) {
+      throw authError(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
+    }
+    const { rows } = await this.pool.query<UserRow>(
+      `select u.* from auth.users u join auth.sessions s on s.user_id = u.id
+        where u.id = $1 and s.id = $2`,
+      [caller.userId, caller.sessionId],
+    );
+    if (!rows[0]) throw authError(403, 'session_not_found', 'Session from session_id claim in JWT does not exist');
+    return rows[0];
+  }
+
+  private async updateUser(id: string, body: Record<string, unknown>, admin: boolean): Promise<UserRow> {
+    const user = await this.userById(id);
+    let email = user.email;
+    if (body.email !== undefined) email = this.checkCredentials(body.email, 'x'.repeat(MIN_PASSWORD)).email;
+    let hash = user.encrypted_password;
+    if (body.password !== undefined) {
+      hash = await hashPassword(this.checkCredentials(email ?? 'a@b.c', body.password).password);
+    }
+    const userMetaPatch = isObject(admin ? body.user_metadata : body.data)
+      ? ((admin ? body.user_metadata : body.data) as Record<string, unknown>)
+      : {};
+    const appMetaPatch = admin && isObject(body.app_metadata) ? body.app_metadata : {};
+    const confirm = admin && body.email_confirm === true;
+    try {
+      const { rows } = await this.pool.query<UserRow>(
+        `update auth.users
+            set email = $2, encrypted_password = $3,
+                raw_user_meta_data = raw_user_meta_data || $4::jsonb,
+                raw_app_meta_data = raw_app_meta_data || $5::jsonb,
+                email_confirmed_at = case when $6 then coalesce(email_confirmed_at, now()) else email_confirmed_at end,
+                updated_at = now()
+          where id = $1 returning *`,
+        [id, email, hash, userMetaPatch, appMetaPatch, confirm],
+      );
+      return rows[0]!;
+    } catch (err) {
+      if (isPgError(err) && err.code === '23505') throw authError(422, 'email_exists', 'Email address already registered');
+      throw err;
+    }
+  }
+
+  private async signOut(req: IncomingMessage, scope: string) {
+    const token = bearerToken(req);
+    const caller = token ? await this.identity.fromToken(token) : null;
+    if (!caller || !caller.userId) {
+      throw authError(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
+    }
+    if (scope === 'local') {
+      await this.pool.query('delete from auth.sessions where id = $1', [caller.sessionId]);
+    } else if (scope === 'others') {
+      await this.pool.query('delete from auth.sessions where user_id = $1 and id <> $2', [
+        caller.userId,
+        caller.sessionId,
+      ]);
+    } else {
+      await this.pool.query('delete from auth.sessions where user_id = $1', [caller.userId]);
+    }
+  }
+
+  private async adminCreate(body: Record<string, unknown>): Promise<UserRow> {
+    const { email, password } = this.checkCredentials(
+      body.email,
+      body.password ?? randomBytes(24).toString('base64url'),
+    );
+    return this.insertUser({
+      email,
+      password,
+      confirmed: body.email_confirm === true,
+      appMeta: {
+        provider: 'email',
+        providers: ['email'],
+        ...(isObject(body.app_metadata) ? body.app_metadata : {}),
+      },
+      userMeta: isObject(body.user_metadata) ? body.user_metadata : {},
+    });
+  }
+
+  private async listUsers(res: ServerResponse, url: URL) {
+    const page = Math.max(1, Number(url.searchParams.get('page')) || 1);
+    const perPage = Math.min(1000, Math.max(1, Number(url.searchParams.get('per_page')) || 50));
+    const { rows } = await this.pool.query<UserRow & { total: string }>(
+      `select *, count(*) over () as total from auth.users order by created_at, id limit $1 offset $2`,
+      [perPage, (page - 1) * perPage],
+    );
+    const total = rows[0] ? Number(rows[0].total) : 0;
+    sendJson(res, 200, { users: rows.map(userJson), aud: 'authenticated' }, {
+      'x-total-count': String(total),
+      'x-supabase-api-version': '2024-01-01',
+    });
+  }
+}
