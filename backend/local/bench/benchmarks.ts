@@ -19,6 +19,9 @@ function quantile(values: number[], q: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
 }
 const ms = (v: number) => `${v.toFixed(2)} ms`;
+// `benchmarks.ts <name>` runs only that benchmark.
+const only = process.argv[2];
+const wanted = (name: string) => !only || only === name;
 
 const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-'));
 const backend = await startBackend({ dataDir: dir, port: 0 });
@@ -34,6 +37,7 @@ try {
   const userId = signUp.data.user!.id;
   const db = new pg.Pool({ host: backend.cluster.socketDir, user: 'postgres', database: 'postgres', max: 2 });
 
+  if (wanted('realtime_latency')) {
   // ---- realtime_latency ----
   const job = await db.query<{ id: string }>(
     `insert into public.jobs (owner_id, title, status) values ($1, 'bench', 'running') returning id`,
@@ -83,6 +87,8 @@ try {
     `bench realtime_latency: ${(o50 / b50).toFixed(2)}x (p50 ${ms(o50)}, p99 ${ms(o99)} vs LISTEN/NOTIFY p50 ${ms(b50)}, p99 ${ms(b99)})`,
   );
 
+  }
+  if (wanted('rest_overhead')) {
   // ---- rest_overhead ----
   await db.query(
     `insert into public.jobs (owner_id, title, instructions, options, created_at)
@@ -105,9 +111,10 @@ try {
     sqlTimes.push(performance.now() - t0);
     if (s.rowCount !== 500) throw new Error('expected 500 rows');
   }
-  await db.end();
   const [r50, s50] = [quantile(restTimes, 0.5), quantile(sqlTimes, 0.5)];
   console.log(`bench rest_overhead: ${(r50 / s50).toFixed(2)}x (REST p50 ${ms(r50)} vs SQL p50 ${ms(s50)})`);
+  }
+  await db.end();
 } finally {
   await backend.stop();
   rmSync(dir, { recursive: true, force: true });
