@@ -18,3 +18,16 @@ if (!window.matchMedia) {
       dispatchEvent: () => false,
     }) as MediaQueryList;
 }
+
+// jsdom has no ResizeObserver; the kit's popovers and scroll areas create one.
+if (!('ResizeObserver' in window)) {
+  class NoResizeObserver {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  }
+  (window as unknown as { ResizeObserver: unknown }).ResizeObserver = NoResizeObserver;
+}
+
+// Nor scrollIntoView, which the kit's option lists call while navigating.
+Element.prototype.scrollIntoView ??= function scrollIntoView() {};

@@ -1,17 +1,25 @@
-import { MantineProvider, Stack, Text, Title } from '@mantine/core';
+// The application: the screens, the window's caption buttons and the update notifier,
+// side by side.
+import { useAtomValue } from 'jotai';
+import { useEffect } from 'react';
+import { CaptionControls } from './CaptionControls';
+import { UpdateNotifierMount } from './mountPoints';
+import { themeChoiceAtom } from './preferences';
+import { ScreenSwitcher } from './ScreenSwitcher';
+import { applyTheme } from './theme/applyTheme';
 
-// The application root. Until the frame and its screens are in place it shows the
-// product mark so that every tier can prove the page reaches the screen.
 export function App() {
+  // A theme chosen in another window of the page arrives through the storage event.
+  const theme = useAtomValue(themeChoiceAtom);
+  useEffect(() => {
+    applyTheme(theme);
+  }, [theme]);
+
   return (
-    <MantineProvider defaultColorScheme="dark">
-      <Stack className="ys-placeholder" align="center" justify="center" h="100vh" gap="sm">
-        <img src="./corvane-logo.svg" alt="" width={64} height={64} />
-        <Title order={1} id="app-title">
-          VELK 启澜
-        </Title>
-        <Text c="dimmed">AI Native</Text>
-      </Stack>
-    </MantineProvider>
+    <>
+      <ScreenSwitcher />
+      <CaptionControls />
+      <UpdateNotifierMount />
+    </>
   );
 }

@@ -1,15 +1,31 @@
-// Page entry: mounts the application into the host document's #root.
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+// Page start-up. The order matters: texts before anything renders, the backend client
+// before the session restore, the chrome mode and theme before the first paint of the root.
 import '@mantine/core/styles.css';
+import '@mantine/notifications/styles.css';
+import '@fontsource/inter/400.css';
+import '@fontsource/inter/500.css';
+import '@fontsource/inter/600.css';
+import '@fontsource/inter/700.css';
+import '@fontsource/jetbrains-mono/400.css';
 import '../assets/corvane.css';
-import { App } from './App';
+import { createRoot } from 'react-dom/client';
+import { initBackend } from '../backend/client';
+import { i18n, initLocalisation } from '../i18n/i18n';
+import { inShell, windowChrome } from '../shell/bridge';
+import { scheduleStartupConfirmation } from '../shell/startupConfirmation';
+import { storedTheme } from './preferences';
+import { Root } from './Root';
+import { installSelectFixup } from './selectFixup';
+import { applyTheme } from './theme/applyTheme';
+
+initLocalisation();
+initBackend();
+document.documentElement.setAttribute('data-window-chrome', windowChrome);
+applyTheme(storedTheme());
+installSelectFixup(document, (listener) => i18n.on('languageChanged', listener));
 
 const container = document.getElementById('root');
 if (container) {
-  createRoot(container).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
-  );
+  createRoot(container).render(<Root />);
+  scheduleStartupConfirmation(inShell);
 }

@@ -1,0 +1,60 @@
+// The signed-in user's profile row: read by the header avatar, edited in Settings.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useAtomValue } from 'jotai';
+import { backend } from './client';
+import { userIdAtom } from './session';
+
+export interface Profile {
+  id: string;
+  display_name: string | null;
+  locale: string;
+}
+
+export type ProfileChanges = Partial<Pick<Profile, 'display_name' | 'locale'>>;
+
+export const profileKey = (userId: string | null) => ['profile', userId] as const;
+
+export async function fetchProfile(
+  client: SupabaseClient,
+  userId: string,
+): Promise<Profile | null> {
+  const { data, error } = await client.from('profiles').select('*').eq('id', userId).maybeSingle();
+  if (error) throw error;
+  return (data as Profile | null) ?? null;
+}
+
+export async function updateProfile(
+  client: SupabaseClient,
+  userId: string | null,
+  changes: ProfileChanges,
+): Promise<Profile> {
+  if (!userId) throw new Error('not signed in');
+  const { data, error } = await client
+    .from('profiles')
+    .update(changes)
+    .eq('id', userId)
+    .select('*')
+    .single();
+  if (error) throw error;
+  return data as Profile;
+}
+
+export function useProfile() {
+  const userId = useAtomValue(userIdAtom);
+  return useQuery({
+    queryKey: profileKey(userId),
+    queryFn: () => fetchProfile(backend(), userId as string),
+    enabled: userId !== null,
+  });
+}
+
+export function useUpdateProfile() {
+  const userId = useAtomValue(userIdAtom);
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationKey: ['profile', 'update'],
+    mutationFn: (changes: ProfileChanges) => updateProfile(backend(), userId, changes),
+    onSuccess: (row) => queryClient.setQueryData(profileKey(userId), row),
+  });
+}

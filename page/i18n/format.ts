@@ -1,0 +1,94 @@
+// Shared formatting of sizes, dates and durations, in the current language.
+import { currentLanguage, hasText, t } from './i18n';
+
+const MISSING = '—';
+const BYTE_UNITS = ['KB', 'MB', 'GB', 'TB'] as const;
+
+type Instant = Date | string | number | null | undefined;
+
+function toDate(value: Instant): Date | null {
+  if (value === null || value === undefined || value === '') return null;
+  const date = value instanceof Date ? value : new Date(value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** 1536 → "1.5 KB", 10240 → "10 KB", 512 → "512 B". */
+export function formatBytes(bytes: number | null | undefined): string {
+  if (bytes === null || bytes === undefined || !Number.isFinite(bytes)) return MISSING;
+  if (bytes < 1024) return `${bytes} B`;
+  let value = bytes / 1024;
+  let unit = 0;
+  while (value >= 1024 && unit < BYTE_UNITS.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  return `${value < 10 ? value.toFixed(1) : Math.round(value).toString()} ${BYTE_UNITS[unit]}`;
+}
+
+export function formatDateTime(value: Instant, dateStyle: 'medium' | 'short' = 'medium'): string {
+  const date = toDate(value);
+  if (!date) return MISSING;
+  return new Intl.DateTimeFormat(currentLanguage(), { dateStyle, timeStyle: 'short' }).format(date);
+}
+
+export function formatDate(value: Instant): string {
+  const date = toDate(value);
+  if (!date) return MISSING;
+  return new Intl.DateTimeFormat(currentLanguage(), { dateStyle: 'medium' }).format(date);
+}
+
+export function formatTimeOfDay(value: Instant): string {
+  const date = toDate(value);
+  if (!date) return MISSING;
+  return new Intl.DateTimeFormat(currentLanguage(), {
+    hour: '2-digit',
+    minute: '2-digit',
+    second: '2-digit',
+    hourCycle: 'h23',
+  }).format(date);
+}
+
+export function formatRelative(value: Instant, now: number = Date.now()): string {
+  const date = toDate(value);
+  if (!date) return MISSING;
+  const seconds = Math.round((date.getTime() - now) / 1000);
+  const abs = Math.abs(seconds);
+  const format = new Intl.RelativeTimeFormat(currentLanguage(), { numeric: 'auto' });
+  if (abs < 60) return format.format(seconds, 'second');
+  if (abs < 3600) return format.format(Math.round(seconds / 60), 'minute');
+  if (abs < 86400) return format.format(Math.round(seconds / 3600), 'hour');
+  return format.format(Math.round(seconds / 86400), 'day');
+}
+
+/** Elapsed time from `start` to `end` (or now): "1h 2m", "1m 5s", "59s". */
+export function formatDuration(start: Instant, end?: Instant, now: number = Date.now()): string {
+  const from = toDate(start);
+  if (!from) return MISSING;
+  const to = toDate(end)?.getTime() ?? now;
+  const total = Math.max(0, Math.floor((to - from.getTime()) / 1000));
+  const hours = Math.floor(total / 3600);
+  const minutes = Math.floor((total % 3600) / 60);
+  const seconds = total % 60;
+  if (hours > 0) return `${hours}h ${minutes}m`;
+  if (minutes > 0) return `${minutes}m ${seconds}s`;
+  return `${seconds}s`;
+}
+
+/** The label of a thinking-effort level: our text, else the caller's name, else the level. */
+export function effortLabel(level: string | null | undefined, name?: string | null): string {
+  if (level === null || level === undefined || level === '') return name || MISSING;
+  const key = `effort.${level}`;
+  if (hasText(key)) return t(key);
+  return name || level;
+}
+
+/** Any thrown or returned failure as the text the user sees. */
+export function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (error !== null && typeof error === 'object' && 'message' in error) {
+    const message = (error as { message: unknown }).message;
+    if (typeof message === 'string') return message;
+    return String(message);
+  }
+  return String(error);
+}
