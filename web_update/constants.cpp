@@ -4,6 +4,8 @@
 
 namespace corvane::web_update {
 
-std::string_view app_version() { return corvane::shell::kAppVersion; }
+std::string_view app_version() {
+  return corvane::shell::kAppVersion;
+}
 
 }  // namespace corvane::web_update

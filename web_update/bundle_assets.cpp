@@ -1,0 +1,47 @@
+#include "web_update/bundle_assets.hpp"
+
+#include "web_update/file_io.hpp"
+
+namespace corvane::web_update {
+
+namespace {
+
+// `key` without its leading slashes as a path inside the bundle, or nothing when a
+// component could reach outside it (root, drive or UNC prefix, a leading `.`, `..`).
+std::optional<std::filesystem::path> bundle_relative_path(std::string_view key) {
+  while (!key.empty() && key.front() == '/') key.remove_prefix(1);
+  if (key.empty()) return std::nullopt;
+  if (key.front() == '\\') return std::nullopt;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (key.size() >= 2 && key[1] == ':' && letter(key[0])) return std::nullopt;  // drive prefix
+  std::filesystem::path out;
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= key.size()) {
+    std::size_t end = start;
+    while (end < key.size() && key[end] != '/' && key[end] != '\\') ++end;
+    const std::string_view part = key.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (part == "." && first) return std::nullopt;
+    if (part.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!part.empty() && part != ".") out /= std::filesystem::path(std::string(part));
+    first = false;
+    start = end + 1;
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BundleAssets::get(std::string_view key) const {
+  const std::optional<std::filesystem::path> dir = active_dir_->get();  // lock held for the copy
+  if (!dir) return builtin_->get(key);
+  const auto relative = bundle_relative_path(key);
+  if (!relative) return std::nullopt;
+  auto bytes = read_whole_file(*dir / *relative);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+}  // namespace corvane::web_update

@@ -1,0 +1,46 @@
+// minisign verification over libsodium: public-key and signature files, the legacy Ed25519
+// and the BLAKE2b-prehashed forms, and the global signature over the trusted comment.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::web_update {
+
+using KeyId = std::array<std::uint8_t, 8>;
+
+struct MinisignPublicKey {
+  KeyId key_id{};
+  std::array<std::uint8_t, 32> key{};
+};
+
+struct MinisignSignature {
+  bool prehashed = false;  // "ED": the signature covers BLAKE2b-512 of the data
+  KeyId key_id{};
+  std::array<std::uint8_t, 64> signature{};
+  std::string trusted_comment;  // the text after "trusted comment: "
+  std::array<std::uint8_t, 64> global_signature{};
+};
+
+// Standard base64 with surrounding white space trimmed, decoded to UTF-8 text.
+std::expected<std::string, std::string> decode_base64_text(std::string_view encoded,
+                                                           std::string_view what);
+std::expected<MinisignPublicKey, std::string> parse_public_key(std::string_view text);
+std::expected<MinisignSignature, std::string> parse_signature(std::string_view text);
+// True when `sig` was made over `data` by `key` and its trusted comment is intact.
+bool verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
+                     std::span<const std::uint8_t> data);
+
+// The whole bundle check: `public_key_b64` and `signature_b64` are base64 of the minisign
+// files; the trusted comment must name `version`.
+std::expected<void, std::string> verify_bundle_signature(std::span<const std::uint8_t> bundle,
+                                                         std::string_view signature_b64,
+                                                         std::string_view version,
+                                                         std::string_view public_key_b64);
+
+}  // namespace corvane::web_update

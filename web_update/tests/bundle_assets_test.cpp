@@ -1,0 +1,103 @@
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "web_update/bundle_assets.hpp"
+
+namespace corvane::web_update {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::shell::PageTable;
+
+std::string text(const std::optional<std::vector<std::uint8_t>>& bytes) {
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<nothing>");
+}
+
+// A built-in table with two files, compressed as the build does.
+class BuiltinTable {
+ public:
+  BuiltinTable() {
+    add("assets/builtin-1234.js", "builtin script");
+    add("index.html", "builtin index");
+    table_ = std::make_unique<PageTable>(entries_, blob_.data());
+  }
+  const PageTable& table() const { return *table_; }
+
+ private:
+  void add(std::string_view path, std::string_view content) {
+    std::vector<std::uint8_t> packed(BrotliEncoderMaxCompressedSize(content.size()) + 16);
+    std::size_t size = packed.size();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                          content.size(), reinterpret_cast<const std::uint8_t*>(content.data()),
+                          &size, packed.data());
+    entries_.push_back({path, blob_.size(), size, content.size()});
+    blob_.insert(blob_.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+  }
+  std::vector<PageTable::Entry> entries_;
+  std::vector<unsigned char> blob_;
+  std::unique_ptr<PageTable> table_;
+};
+
+TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
+  testing::TempDir dir;
+  testing::write_file(dir.path() / "0.3.0/index.html", "bundle index");
+  testing::write_file(dir.path() / "0.3.0/assets/app.js", "bundle script");
+  testing::write_file(dir.path() / "0.3.0/jobs.html", "jobs page");
+  testing::write_file(dir.path() / "state.json", "{}");
+  const BuiltinTable builtin;
+  const auto active = std::make_shared<ActiveDir>();
+  const BundleAssets assets(active, builtin.table());
+
+  EXPECT_EQ(text(assets.get("index.html")), "builtin index");
+  EXPECT_EQ(text(assets.get("assets/builtin-1234.js")), "builtin script");
+
+  active->set(dir.path() / "0.3.0");  // as web_update_apply does
+  const std::pair<const char*, const char*> cases[] = {
+      {"index.html", "bundle index"},
+      {"/index.html", "bundle index"},
+      {"///assets/app.js", "bundle script"},
+      {"assets\\app.js", "bundle script"},
+      {"assets/./app.js", "bundle script"},
+      {"assets/builtin-1234.js", "<nothing>"},  // no fallback to the built-in table
+      {"/../state.json", "<nothing>"},
+      {"assets/../index.html", "<nothing>"},
+      {"./index.html", "<nothing>"},
+      {"C:/index.html", "<nothing>"},
+      {"\\\\server\\share\\index.html", "<nothing>"},
+      {"assets", "<nothing>"},  // a directory
+      {"", "<nothing>"},
+  };
+  for (const auto& [key, expected] : cases) EXPECT_EQ(text(assets.get(key)), expected) << key;
+
+  // Files are read afresh on every request.
+  testing::write_file(dir.path() / "0.3.0/index.html", "changed");
+  EXPECT_EQ(text(assets.get("index.html")), "changed");
+
+  // The lookup chain: a file-less route gets the bundle's index.html, never a built-in file.
+  EXPECT_EQ(lookup_page(assets, "jobs")->key, "jobs.html");
+  EXPECT_EQ(text(lookup_page(assets, "jobs/42")->bytes), "changed");
+  EXPECT_EQ(text(lookup_page(assets, "assets/builtin-1234.js")->bytes), "changed");
+  EXPECT_EQ(lookup_page(assets, "assets/app.js")->key, "assets/app.js");
+
+  active->set(std::nullopt);  // as web_update_reset does
+  EXPECT_EQ(text(assets.get("index.html")), "builtin index");
+  EXPECT_EQ(assets.paths(),
+            (std::vector<std::string_view>{"assets/builtin-1234.js", "index.html"}));
+}
+
+TEST(BundleAssets, LookupFindsFolderIndexes) {
+  testing::TempDir dir;
+  testing::write_file(dir.path() / "b/index.html", "docs index");
+  testing::write_file(dir.path() / "index.html", "root");
+  const BuiltinTable builtin;
+  const auto active = std::make_shared<ActiveDir>(dir.path());
+  const BundleAssets assets(active, builtin.table());
+  EXPECT_EQ(lookup_page(assets, "b")->key, "b/index.html");
+  EXPECT_EQ(lookup_page(assets, "")->key, "index.html");
+  fs::remove(dir.path() / "index.html");
+  EXPECT_FALSE(lookup_page(assets, "missing"));
+}
+
+}  // namespace
+}  // namespace corvane::web_update
