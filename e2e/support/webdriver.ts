@@ -29,6 +29,8 @@ export interface ShellSessionOptions {
   args?: string[];
   env?: Record<string, string>;
   binary?: string;
+  /** Runs openbox on the display, for window states (maximised) that need a window manager. */
+  windowManager?: boolean;
 }
 
 export class ShellSession {
@@ -38,10 +40,17 @@ export class ShellSession {
     private readonly driver: ChildProcess,
     private readonly display: Display,
     readonly driverLog: () => string,
+    private readonly windowManager?: ChildProcess,
   ) {}
 
   static async start(options: ShellSessionOptions = {}): Promise<ShellSession> {
     const display = await startXvfb();
+    const windowManager = options.windowManager
+      ? spawn('openbox', ['--sm-disable'], {
+          env: { ...process.env, DISPLAY: display.name },
+          stdio: 'ignore',
+        })
+      : undefined;
     const port = await freePort();
     let log = '';
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -77,10 +86,11 @@ export class ShellSession {
     const body = (await res.json()) as { value: { sessionId?: string; error?: string; message?: string } };
     if (!body.value.sessionId) {
       driver.kill();
+      windowManager?.kill('SIGTERM');
       await display.stop();
       throw new Error(`no session: ${JSON.stringify(body.value)}\n${log}`);
     }
-    return new ShellSession(base, body.value.sessionId, driver, display, () => log);
+    return new ShellSession(base, body.value.sessionId, driver, display, () => log, windowManager);
   }
 
   get displayName(): string {
@@ -125,6 +135,7 @@ export class ShellSession {
     await this.command('DELETE', '').catch(() => undefined);
     this.driver.kill('SIGTERM');
     await new Promise((r) => setTimeout(r, 200));
+    this.windowManager?.kill('SIGTERM');
     await this.display.stop();
   }
 }

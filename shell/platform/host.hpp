@@ -2,27 +2,83 @@
 // Everything platform-specific lives under shell/platform/<os>/ behind these declarations.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shell/app_config.hpp"
-#include "shell/page_server.hpp"
+#include "shell/platform/scheme.hpp"
 
 namespace corvane::shell::platform {
 
-struct SchemeRequest {
-  std::string method;
-  std::string uri;
-  std::string path;  // URL path, still percent-encoded
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without dots; "*" for any
 };
 
-using SchemeHandler = std::function<PageResponse(const SchemeRequest&)>;
+struct DialogOptions {
+  std::string title;
+  std::optional<std::filesystem::path> default_path;
+  std::vector<FileFilter> filters;
+  bool directory = false;  // pick folders instead of files (open dialog only)
+  bool multiple = false;   // open dialog only
+};
+
+// Everything the shell's commands ask of the running window and of the desktop. All methods
+// are called on the main thread except post_to_main.
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Thread-safe: runs `task` on the main thread at the next turn of the event loop.
+  virtual void post_to_main(std::function<void()> task) = 0;
+  // Runs `script` in the page's main frame; nothing happens when the page is gone.
+  virtual void evaluate_in_page(std::string script) = 0;
+  // Asks the page to print itself (window.print()); fails when the webview cannot take it.
+  virtual std::expected<void, std::string> print_page() = 0;
+
+  virtual void minimize() = 0;
+  virtual void toggle_maximize() = 0;
+  virtual void close() = 0;
+  // Starts a system move of the window from the latest primary-button press in the webview.
+  virtual std::expected<void, std::string> start_dragging() = 0;
+  // Sizes, positions, monitor, scale factor, state flags, title and theme.
+  virtual nlohmann::ordered_json state() const = 0;
+
+  // Native dialogs; `done` gets the picks (empty when cancelled), on the main thread.
+  virtual void open_dialog(const DialogOptions& options,
+                           std::function<void(std::vector<std::filesystem::path>)> done) = 0;
+  virtual void save_dialog(const DialogOptions& options,
+                           std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+};
+
+// The desktop around the window: known folders, the system's handlers, restarting.
+struct Desktop {
+  static std::optional<std::filesystem::path> executable_path();
+  // The per-user data folder (XDG_DATA_HOME, else ~/.local/share); nothing when unknown.
+  static std::optional<std::filesystem::path> user_data_dir();
+  static std::filesystem::path temp_dir();
+  static std::optional<std::filesystem::path> downloads_dir();
+  static std::expected<void, std::string> open_url(const std::string& url);
+  static std::expected<void, std::string> reveal_in_file_manager(const std::filesystem::path& p);
+  // Starts a new process of this executable with the same arguments. The caller then exits.
+  static std::expected<void, std::string> spawn_self(const std::vector<std::string>& args);
+};
+
+// Events the window reports to the shell, on the main thread.
+struct WindowEvents {
+  std::function<void(int width, int height, bool maximized)> resized;
+  // A new document started loading in the main frame (its channels and listeners are gone).
+  std::function<void()> page_changed;
+  // A link asked for a new window; the shell decides what happens to its URL.
+  std::function<void(const std::string& url)> new_window_requested;
+};
 
 struct HostOptions {
   WindowConfig window;
@@ -33,9 +89,18 @@ struct HostOptions {
   bool automation = false;
   // Custom URL schemes, each registered as secure and CORS-enabled.
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
+  // Injected at document start into the top frame of documents from `script_origin` only.
+  std::string document_start_script;
+  std::string script_origin;
+  WindowEvents events;
 };
 
-// Creates the main window and runs the event loop until it closes. Returns the exit code.
-int run(const HostOptions& options);
+// Builds the main window (the setup step) and runs the event loop until it quits. `ready`
+// runs once the window exists, before the page loads. Returns the loop's exit code, or the
+// setup failure's text.
+std::expected<int, std::string> run(HostOptions options, const std::function<void(Window&)>& ready);
+
+// Leaves the event loop with `code` (no further turn is needed by the caller).
+void quit(int code);
 
 }  // namespace corvane::shell::platform

@@ -13,15 +13,17 @@ using corvane::shell::serve_page;
 namespace {
 
 PageSource source_of(std::map<std::string, std::string> files) {
-  return [files = std::move(files)](std::string_view path)
-             -> std::optional<std::vector<std::uint8_t>> {
+  return [files =
+              std::move(files)](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
     auto it = files.find(std::string(path));
     if (it == files.end()) return std::nullopt;
     return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
   };
 }
 
-std::string body(const PageResponse& r) { return {r.body.begin(), r.body.end()}; }
+std::string body(const PageResponse& r) {
+  return {r.body.begin(), r.body.end()};
+}
 
 std::string header(const PageResponse& r, std::string_view name) {
   for (const auto& [n, v] : r.headers) {
@@ -43,13 +45,13 @@ TEST(PageServer, LooksUpPathThenHtmlThenFolderIndexThenRootIndex) {
     std::string_view body;
     std::string_view type;
   };
-  for (const Case& c : {Case{"/", "root", "text/html; charset=utf-8"},
-                        Case{"", "root", "text/html; charset=utf-8"},
-                        Case{"/about", "about", "text/html; charset=utf-8"},
-                        Case{"/docs/", "docs", "text/html; charset=utf-8"},
-                        Case{"/assets/app.js", "js", "text/javascript; charset=utf-8"},
-                        Case{"/a%20b.txt", "spaced", "text/plain; charset=utf-8"},
-                        Case{"/jobs/42", "root", "text/html; charset=utf-8"}}) {
+  for (const Case& c :
+       {Case{"/", "root", "text/html; charset=utf-8"}, Case{"", "root", "text/html; charset=utf-8"},
+        Case{"/about", "about", "text/html; charset=utf-8"},
+        Case{"/docs/", "docs", "text/html; charset=utf-8"},
+        Case{"/assets/app.js", "js", "text/javascript; charset=utf-8"},
+        Case{"/a%20b.txt", "spaced", "text/plain; charset=utf-8"},
+        Case{"/jobs/42", "root", "text/html; charset=utf-8"}}) {
     const auto r = serve_page(src, c.uri, "csp");
     EXPECT_EQ(r.status, 200) << c.uri;
     EXPECT_EQ(body(r), c.body) << c.uri;

@@ -1,120 +1,343 @@
-// GTK 3 + WebKitGTK 4.1 implementation of the platform host.
+// GTK 3 + WebKitGTK 4.1 implementation of the platform host: the main window, its web view,
+// the custom schemes, script injection, window control, dialogs and printing.
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
 
 #include "shell/platform/host.hpp"
+#include "shell/platform/linux/gobject_ref.hpp"
+#include "shell/platform/linux/scheme_gtk.hpp"
 
 namespace corvane::shell::platform {
 
 namespace {
 
-struct GObjectDeleter {
-  void operator()(gpointer p) const {
-    if (p != nullptr) g_object_unref(p);
-  }
-};
-template <typename T>
-using GRef = std::unique_ptr<T, GObjectDeleter>;
+int g_exit_code = 0;
 
-struct HostState {
-  const HostOptions* options = nullptr;
-  WebKitWebView* view = nullptr;
+// The latest primary-button press inside the web view: a system move needs its real button,
+// root coordinates and timestamp.
+struct LastPress {
+  bool valid = false;
+  guint button = 0;
+  gint x_root = 0;
+  gint y_root = 0;
+  guint32 time = 0;
 };
 
-void answer_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto* handler = static_cast<const SchemeHandler*>(user_data);
-  SchemeRequest req;
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  req.method = method != nullptr ? method : "GET";
-  req.uri = webkit_uri_scheme_request_get_uri(request);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  req.path = path != nullptr ? path : "/";
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-    SoupMessageHeadersIter it;
-    soup_message_headers_iter_init(&it, headers);
-    const char* name = nullptr;
-    const char* value = nullptr;
-    while (soup_message_headers_iter_next(&it, &name, &value)) req.headers.emplace_back(name, value);
+class GtkMainWindow final : public Window {
+ public:
+  GtkMainWindow(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {}
+
+  void post_to_main(std::function<void()> task) override {
+    auto* boxed = new std::function<void()>(std::move(task));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    GRef<GInputStream> owned(body);
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-      const gssize n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
-      if (n <= 0) break;
-      req.body.insert(req.body.end(), chunk, chunk + n);
+
+  void evaluate_in_page(std::string script) override {
+    if (view_ == nullptr) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  std::expected<void, std::string> print_page() override {
+    if (view_ == nullptr) return std::unexpected(std::string("the webview is gone"));
+    // The web view's own print operation on the current document (print styles apply). It
+    // starts after the current request has been answered, so the caller never waits for the
+    // dialog; a page controlled by automation ignores window.print(), this path does not.
+    GRef<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_ref(view_)));
+    GtkWindow* window = window_;
+    post_to_main([view = std::shared_ptr<WebKitWebView>(
+                      view.release(), [](WebKitWebView* v) { g_object_unref(v); }),
+                  window] {
+      // The page learns when printing starts and ends, as with its own print().
+      const auto dispatch = [&view](const char* event) {
+        const std::string script = std::string("window.dispatchEvent(new Event('") + event + "'));";
+        webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+      };
+      dispatch("beforeprint");
+      GRef<WebKitPrintOperation> op(webkit_print_operation_new(view.get()));
+      webkit_print_operation_run_dialog(op.get(), window);
+      dispatch("afterprint");
+    });
+    return {};
+  }
+
+  void minimize() override { gtk_window_iconify(window_); }
+  void toggle_maximize() override {
+    if (gtk_window_is_maximized(window_)) {
+      gtk_window_unmaximize(window_);
+    } else {
+      gtk_window_maximize(window_);
     }
   }
+  void close() override { gtk_window_close(window_); }
 
-  PageResponse answer = (*handler)(req);
-  auto* data = new std::vector<std::uint8_t>(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      data->data(), data->size(),
-      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, data);
-  GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
-  GRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status),
-                                        nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer.headers) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  std::expected<void, std::string> start_dragging() override {
+    if (!last_press.valid) return std::unexpected(std::string("no mouse press to drag from"));
+    gtk_window_begin_move_drag(window_, static_cast<gint>(last_press.button), last_press.x_root,
+                               last_press.y_root, last_press.time);
+    return {};
   }
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+
+  nlohmann::ordered_json state() const override {
+    int w = 0, h = 0, x = 0, y = 0;
+    gtk_window_get_size(window_, &w, &h);
+    gtk_window_get_position(window_, &x, &y);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    const GdkWindowState flags = gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{};
+    GdkRectangle frame{x, y, w, h};
+    if (gdk != nullptr) gdk_window_get_frame_extents(gdk, &frame);
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    nlohmann::ordered_json monitor = nullptr;
+    if (gdk != nullptr) {
+      if (GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk)) {
+        GdkRectangle g{};
+        gdk_monitor_get_geometry(m, &g);
+        const char* model = gdk_monitor_get_model(m);
+        monitor = {{"name", model != nullptr ? model : ""},
+                   {"size", {{"width", g.width * scale}, {"height", g.height * scale}}},
+                   {"position", {{"x", g.x * scale}, {"y", g.y * scale}}},
+                   {"scaleFactor", scale}};
+      }
+    }
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    const char* title = gtk_window_get_title(window_);
+    return {
+        {"is_maximized", gtk_window_is_maximized(window_) == TRUE},
+        {"is_minimized", (flags & GDK_WINDOW_STATE_ICONIFIED) != 0},
+        {"is_fullscreen", (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0},
+        {"is_focused", gtk_window_is_active(window_) == TRUE},
+        {"is_visible", gtk_widget_is_visible(GTK_WIDGET(window_)) == TRUE},
+        {"inner_size", {{"width", w * scale}, {"height", h * scale}}},
+        {"outer_size", {{"width", frame.width * scale}, {"height", frame.height * scale}}},
+        {"inner_position", {{"x", x * scale}, {"y", y * scale}}},
+        {"outer_position", {{"x", frame.x * scale}, {"y", frame.y * scale}}},
+        {"scale_factor", scale},
+        {"current_monitor", monitor},
+        {"title", title != nullptr ? title : ""},
+        {"theme", dark ? "dark" : "light"},
+    };
+  }
+
+  void open_dialog(const DialogOptions& options,
+                   std::function<void(std::vector<std::filesystem::path>)> done) override {
+    GtkFileChooserNative* chooser =
+        make_chooser(options, options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                : GTK_FILE_CHOOSER_ACTION_OPEN);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
+    run_chooser(chooser, [done = std::move(done)](GtkFileChooser* fc, bool accepted) {
+      std::vector<std::filesystem::path> picks;
+      if (accepted) {
+        GSList* files = gtk_file_chooser_get_filenames(fc);
+        for (GSList* it = files; it != nullptr; it = it->next) {
+          picks.emplace_back(static_cast<char*>(it->data));
+          g_free(it->data);
+        }
+        g_slist_free(files);
+      }
+      done(std::move(picks));
+    });
+  }
+
+  void save_dialog(const DialogOptions& options,
+                   std::function<void(std::optional<std::filesystem::path>)> done) override {
+    GtkFileChooserNative* chooser = make_chooser(options, GTK_FILE_CHOOSER_ACTION_SAVE);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    if (options.default_path && !std::filesystem::is_directory(*options.default_path)) {
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
+                                        options.default_path->filename().c_str());
+    }
+    run_chooser(chooser, [done = std::move(done)](GtkFileChooser* fc, bool accepted) {
+      std::optional<std::filesystem::path> pick;
+      if (accepted) {
+        if (char* name = gtk_file_chooser_get_filename(fc)) {
+          pick = std::filesystem::path(name);
+          g_free(name);
+        }
+      }
+      done(std::move(pick));
+    });
+  }
+
+  void forget_view() { view_ = nullptr; }
+
+  LastPress last_press;
+
+ private:
+  GtkFileChooserNative* make_chooser(const DialogOptions& o, GtkFileChooserAction action) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        o.title.empty() ? nullptr : o.title.c_str(), window_, action, nullptr, nullptr);
+    if (o.default_path) {
+      const auto& p = *o.default_path;
+      if (std::filesystem::is_directory(p)) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), p.c_str());
+      } else if (p.has_parent_path()) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), p.parent_path().c_str());
+      }
+    }
+    for (const FileFilter& f : o.filters) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, f.name.c_str());
+      for (const std::string& ext : f.extensions) {
+        gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
+      }
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);  // takes the filter
+    }
+    return chooser;
+  }
+
+  // Shows the chooser without a nested loop; `done` runs when the user closes it.
+  static void run_chooser(GtkFileChooserNative* chooser,
+                          std::function<void(GtkFileChooser*, bool)> done) {
+    auto* boxed = new std::function<void(GtkFileChooser*, bool)>(std::move(done));
+    g_signal_connect(chooser, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                       std::unique_ptr<std::function<void(GtkFileChooser*, bool)>> cb(
+                           static_cast<std::function<void(GtkFileChooser*, bool)>*>(data));
+                       (*cb)(GTK_FILE_CHOOSER(dialog), response == GTK_RESPONSE_ACCEPT);
+                       g_object_unref(dialog);
+                     }),
+                     boxed);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  GtkWindow* window_;
+  WebKitWebView* view_;
+};
+
+struct RunState {
+  HostOptions options;
+  WebKitWebView* view = nullptr;
+  std::unique_ptr<GtkMainWindow> window;
+};
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* state = static_cast<RunState*>(data);
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY && state->window) {
+    state->window->last_press = {true, event->button, static_cast<gint>(event->x_root),
+                                 static_cast<gint>(event->y_root), event->time};
+  }
+  return FALSE;
 }
 
-WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer user_data) {
-  return static_cast<HostState*>(user_data)->view;
+void report_size(RunState* state) {
+  if (!state->options.events.resized || !state->window) return;
+  GtkWindow* w = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(state->view)));
+  int width = 0, height = 0;
+  gtk_window_get_size(w, &width, &height);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+  state->options.events.resized(width * scale, height * scale, gtk_window_is_maximized(w));
 }
 
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                           gpointer user_data) {
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view),
-                   user_data);
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  auto* state = static_cast<RunState*>(data);
+  static int last_w = -1, last_h = -1;
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(state->view))), &w, &h);
+  if (w != last_w || h != last_h) {
+    last_w = w;
+    last_h = h;
+    report_size(state);
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    report_size(static_cast<RunState*>(data));
+  }
+  return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<RunState*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && state->options.events.page_changed) {
+    state->options.events.page_changed();
+  }
+}
+
+// New windows are never opened: their addresses go to the shell (and from there to the
+// system's handler when the opener allows them).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  auto* state = static_cast<RunState*>(data);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (const char* uri = webkit_uri_request_get_uri(request);
+      uri != nullptr && state->options.events.new_window_requested) {
+    state->options.events.new_window_requested(uri);
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<RunState*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
 }  // namespace
 
-int run(const HostOptions& options) {
-  gtk_init(nullptr, nullptr);
-  HostState state;
-  state.options = &options;
+void quit(int code) {
+  g_exit_code = code;
+  gtk_main_quit();
+}
+
+std::expected<int, std::string> run(HostOptions options,
+                                    const std::function<void(Window&)>& ready) {
+  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open display"));
+  auto state = std::make_unique<RunState>();
+  state->options = std::move(options);
+  const HostOptions& o = state->options;
 
   GRef<WebKitWebsiteDataManager> data_manager;
-  if (options.webview_data_dir) {
-    const std::string base = options.webview_data_dir->string();
-    const std::string cache = (*options.webview_data_dir / "cache").string();
-    data_manager.reset(webkit_website_data_manager_new("base-data-directory", base.c_str(),
-                                                       "base-cache-directory", cache.c_str(),
-                                                       nullptr));
+  if (o.webview_data_dir) {
+    const std::string base = o.webview_data_dir->string();
+    const std::string cache = (*o.webview_data_dir / "cache").string();
+    data_manager.reset(webkit_website_data_manager_new(
+        "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   } else {
     data_manager.reset(webkit_website_data_manager_new(nullptr));
   }
   GRef<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
-
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
-  for (const auto& [scheme, handler] : options.schemes) {
-    webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), answer_scheme_request,
-                                           const_cast<SchemeHandler*>(&handler), nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  for (const auto& [scheme, handler] : o.schemes) {
+    register_scheme(context.get(), scheme, &handler, &state->view);
   }
-
-  if (options.automation) {
+  if (o.automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
     g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
-                     &state);
+                     state.get());
+  }
+
+  GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  if (!o.document_start_script.empty()) {
+    const std::string pattern = o.script_origin + "/*";
+    const char* allow[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(
+        o.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
   }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  const WindowConfig& w = options.window;
+  const WindowConfig& w = o.window;
   gtk_window_set_title(GTK_WINDOW(window), w.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), w.width, w.height);
   GdkGeometry geometry{};
@@ -124,18 +347,34 @@ int run(const HostOptions& options) {
   gtk_window_set_decorated(GTK_WINDOW(window), w.decorations ? TRUE : FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window), w.resizable ? TRUE : FALSE);
   if (w.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
+                   nullptr);
 
-  state.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                            "is-controlled-by-automation",
-                                            options.automation ? TRUE : FALSE, nullptr));
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state.view));
-  webkit_web_view_load_uri(state.view, options.start_url.c_str());
+  state->view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", content.get(),
+      "is-controlled-by-automation", o.automation ? TRUE : FALSE, nullptr));
+  state->window = std::make_unique<GtkMainWindow>(GTK_WINDOW(window), state->view);
+  g_signal_connect(state->view, "button-press-event", G_CALLBACK(on_button_press), state.get());
+  g_signal_connect(state->view, "load-changed", G_CALLBACK(on_load_changed), state.get());
+  g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), state.get());
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), state.get());
+  g_signal_connect(state->view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* s = static_cast<RunState*>(data);
+                     if (s->window) s->window->forget_view();
+                     s->view = nullptr;
+                   }),
+                   state.get());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->view));
+
+  ready(*state->window);
+  webkit_web_view_load_uri(state->view, o.start_url.c_str());
   if (w.visible) gtk_widget_show_all(window);
   if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
 
   gtk_main();
-  return 0;
+  if (state->view != nullptr) gtk_widget_destroy(window);
+  return g_exit_code;
 }
 
 }  // namespace corvane::shell::platform

@@ -1,0 +1,46 @@
+// The five web-update commands: thin bridges to the shared WebUpdates manager.
+#include "shell/commands/command_context.hpp"
+
+namespace corvane::shell {
+
+using bridge::Command;
+using bridge::Invocation;
+using bridge::Origin;
+using bridge::Reply;
+using bridge::Runs;
+
+void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
+  const auto sync = [](auto body) {
+    return Command{Runs::main_thread, Origin::own, bridge::answering(std::move(body))};
+  };
+  d.add("web_update_status", sync([&ctx](Invocation&) -> Reply {
+          return ctx.updates->status(ctx.dev);
+        }));
+  d.add("web_update_confirm", sync([&ctx](Invocation&) -> Reply {
+          ctx.updates->confirm();
+          return nullptr;
+        }));
+  d.add("web_update_install", sync([&ctx](Invocation& call) -> Reply {
+          web_update::InstallRequest request;
+          request.raw_body = call.raw;
+          request.body = call.body;
+          request.version = call.header("x-version");
+          request.signature = call.header("x-signature");
+          request.native_api = call.header("x-native-api");
+          auto installed = ctx.updates->install(request, ctx.config.updater_public_key);
+          if (!installed) return std::unexpected(installed.error());
+          return nlohmann::ordered_json(*installed);
+        }));
+  d.add("web_update_apply", sync([&ctx](Invocation&) -> Reply {
+          if (auto applied = ctx.updates->apply(); !applied) {
+            return std::unexpected(applied.error());
+          }
+          return nullptr;
+        }));
+  d.add("web_update_reset", sync([&ctx](Invocation&) -> Reply {
+          ctx.updates->reset();
+          return nullptr;
+        }));
+}
+
+}  // namespace corvane::shell

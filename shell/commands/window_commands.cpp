@@ -1,0 +1,74 @@
+// Window control of the calling window (the main window is the only one) and its read-only
+// queries. Commands that change the window in other ways exist but the capability refuses them.
+#include "shell/commands/command_context.hpp"
+
+namespace corvane::shell {
+
+using bridge::Command;
+using bridge::Invocation;
+using bridge::Origin;
+using bridge::Reply;
+using bridge::Runs;
+
+namespace {
+
+Command built_in(std::function<Reply(Invocation&)> body) {
+  return Command{Runs::main_thread, Origin::built_in, bridge::answering(std::move(body))};
+}
+
+// Resolves the calling window or fails the way a caller without one does.
+std::expected<platform::Window*, std::string> calling_window(CommandContext& ctx) {
+  if (ctx.window == nullptr) return std::unexpected(std::string("window not found"));
+  return ctx.window;
+}
+
+}  // namespace
+
+void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
+  const auto action = [&ctx](void (platform::Window::*act)()) {
+    return built_in([&ctx, act](Invocation&) -> Reply {
+      auto w = calling_window(ctx);
+      if (!w) return std::unexpected(w.error());
+      ((*w)->*act)();
+      return nullptr;
+    });
+  };
+  d.add("window:minimize", action(&platform::Window::minimize));
+  d.add("window:toggle_maximize", action(&platform::Window::toggle_maximize));
+  d.add("window:close", action(&platform::Window::close));
+  d.add("window:start_dragging", built_in([&ctx](Invocation&) -> Reply {
+          auto w = calling_window(ctx);
+          if (!w) return std::unexpected(w.error());
+          if (auto started = (*w)->start_dragging(); !started) {
+            return std::unexpected(started.error());
+          }
+          return nullptr;
+        }));
+
+  // Read-only queries: each answers one field of the window's state.
+  const auto query = [&ctx](std::string field) {
+    return built_in([&ctx, field](Invocation&) -> Reply {
+      auto w = calling_window(ctx);
+      if (!w) return std::unexpected(w.error());
+      return (*w)->state().value(field, nlohmann::ordered_json());
+    });
+  };
+  for (const char* field :
+       {"is_maximized", "is_minimized", "is_fullscreen", "is_focused", "is_visible", "inner_size",
+        "outer_size", "inner_position", "outer_position", "scale_factor", "current_monitor",
+        "title", "theme"}) {
+    d.add(std::string("window:") + field, query(field));
+  }
+
+  // Known to the framework, outside the capability.
+  for (const char* refused :
+       {"window:set_title", "window:set_size", "window:set_position", "window:set_fullscreen",
+        "window:set_always_on_top", "window:hide", "window:show", "window:maximize",
+        "window:unmaximize", "window:destroy", "window:create"}) {
+    d.add(refused, built_in([](Invocation&) -> Reply {
+            return std::unexpected(std::string("not available"));
+          }));
+  }
+}
+
+}  // namespace corvane::shell
