@@ -10,6 +10,8 @@ NPM_PACKAGES := page backend/local e2e
 PAGE_SOURCES := $(shell find page -path page/node_modules -prune -o -path page/dist -prune \
                   -o -type f -print 2>/dev/null)
 JOBS         ?= $(shell nproc)
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_SECONDS ?= 600
 
 .PHONY: setup build build-page build-native run backend test test-native test-backend \
         test-page test-e2e bench fuzz clean
@@ -60,6 +62,11 @@ test: test-native test-backend test-page test-e2e
 test-native: build-page $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+	bash web_update/fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
+
+# Longer fuzzing of the web-update parsers: make fuzz FUZZ_SECONDS=3600
+fuzz: $(STAMPS)/apt
+	bash web_update/fuzz/run.sh $(FUZZ_SECONDS)
 
 test-backend: $(STAMPS)/npm-backend-local
 	cd backend/local && npx tsc --noEmit && npx vitest run
