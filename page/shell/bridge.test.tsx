@@ -23,9 +23,9 @@ function fakeShell() {
   const bridge: ShellBridge = {
     invoke: async <T,>(cmd: string, args?: unknown) => {
       calls.push({ cmd, args });
-      if (cmd === 'window_is_maximized') return maximized as T;
-      if (cmd === 'window_toggle_maximize') maximized = !maximized;
-      if (cmd === 'window_listen_resized') return 7 as T;
+      if (cmd === 'window:is_maximized') return maximized as T;
+      if (cmd === 'window:toggle_maximize') maximized = !maximized;
+      if (cmd === 'event:listen') return 7 as T;
       return null as T;
     },
     Channel: Channel as ShellBridge['Channel'],
@@ -123,7 +123,7 @@ describe('caption controls', () => {
     );
     // The window operations load on first use.
     await act(() =>
-      vi.waitFor(() => expect(shell.calls.map((c) => c.cmd)).toContain('window_is_maximized')),
+      vi.waitFor(() => expect(shell.calls.map((c) => c.cmd)).toContain('window:is_maximized')),
     );
     expect(screen.getByRole('group', { name: 'Window controls' })).toBeInTheDocument();
     const maximize = document.getElementById('window-maximize-btn')!;
@@ -144,9 +144,9 @@ describe('caption controls', () => {
     fireEvent.click(document.getElementById('window-close-btn')!);
     await flush();
     const commands = shell.calls.map((c) => c.cmd);
-    expect(commands).toContain('window_toggle_maximize');
-    expect(commands).toContain('window_minimize');
-    expect(commands).toContain('window_close');
+    expect(commands).toContain('window:toggle_maximize');
+    expect(commands).toContain('window:minimize');
+    expect(commands).toContain('window:close');
     await changeLanguage('zh-CN');
   });
 });

@@ -1,7 +1,7 @@
 // Window operations for the page's own caption buttons. Only meaningful inside the shell;
 // loaded on first use so that a browser never pulls them in.
 import { createChannel, invoke } from './bridge';
-import { WINDOW_COMMANDS } from './windowCommands';
+import { EVENT_COMMANDS, WINDOW_COMMANDS, WINDOW_RESIZED_EVENT } from './windowCommands';
 
 export function minimize(): Promise<void> {
   return invoke(WINDOW_COMMANDS.minimize);
@@ -36,12 +36,17 @@ export async function onMaximizedChange(
     if (active && state !== null && ticket === latest) callback(state);
   };
   const channel = createChannel<unknown>(() => void refresh());
-  const listenerId = await invoke<number | null>(WINDOW_COMMANDS.listenResized, { channel });
+  const listenerId = await invoke<number | null>(EVENT_COMMANDS.listen, {
+    event: WINDOW_RESIZED_EVENT,
+    handler: channel,
+  });
   await refresh();
   return () => {
     active = false;
     if (listenerId !== null && listenerId !== undefined) {
-      void invoke(WINDOW_COMMANDS.unlisten, { id: listenerId }).catch(() => undefined);
+      void invoke(EVENT_COMMANDS.unlisten, { event: WINDOW_RESIZED_EVENT, id: listenerId }).catch(
+        () => undefined,
+      );
     }
   };
 }
