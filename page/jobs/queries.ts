@@ -1,0 +1,63 @@
+// Query hooks for the job records. Per-id query options are built once per id and reused, so
+// every view asking for the same job shares one definition.
+import { queryOptions, useQuery } from '@tanstack/react-query';
+import { useAtomValue } from 'jotai';
+import { backend } from '../backend/client';
+import { userIdAtom } from '../backend/session';
+import { fetchJob, fetchJobArtifacts, fetchJobEvents, fetchJobs } from './api';
+import { queryKeys } from './keys';
+
+function memoisedById<T>(build: (id: string) => T): (id: string) => T {
+  const built = new Map<string, T>();
+  return (id) => {
+    let options = built.get(id);
+    if (options === undefined) {
+      options = build(id);
+      built.set(id, options);
+    }
+    return options;
+  };
+}
+
+export const jobsQuery = memoisedById((userId: string) =>
+  queryOptions({ queryKey: queryKeys.jobs(userId), queryFn: () => fetchJobs(backend(), userId) }),
+);
+
+export const jobQuery = memoisedById((jobId: string) =>
+  queryOptions({ queryKey: queryKeys.job(jobId), queryFn: () => fetchJob(backend(), jobId) }),
+);
+
+export const jobArtifactsQuery = memoisedById((jobId: string) =>
+  queryOptions({
+    queryKey: queryKeys.jobArtifacts(jobId),
+    queryFn: () => fetchJobArtifacts(backend(), jobId),
+  }),
+);
+
+export const jobEventsQuery = memoisedById((jobId: string) =>
+  queryOptions({
+    queryKey: queryKeys.jobEvents(jobId),
+    queryFn: () => fetchJobEvents(backend(), jobId),
+  }),
+);
+
+/** The signed-in user's 500 newest jobs; idle while nobody is signed in. */
+export function useJobs() {
+  const userId = useAtomValue(userIdAtom);
+  return useQuery({
+    ...jobsQuery(userId ?? ''),
+    enabled: userId !== null,
+  });
+}
+
+export function useJob(jobId: string) {
+  return useQuery(jobQuery(jobId));
+}
+
+export function useJobArtifacts(jobId: string) {
+  return useQuery(jobArtifactsQuery(jobId));
+}
+
+export function useJobEvents(jobId: string) {
+  return useQuery(jobEventsQuery(jobId));
+}
