@@ -1,0 +1,189 @@
+// The view at /jobs/:id: one job followed live, with its actions, tabs, timeline, result,
+// instructions, files and the viewer tabs of opened files.
+import { Button, Center, Loader, Stack } from '@mantine/core';
+import { useAtomValue } from 'jotai';
+import { useCallback, useMemo, useState } from 'react';
+import { useNavigate, useParams } from 'react-router-dom';
+import { PageHeader } from '../../frame/PageHeader';
+import { StatusPill } from '../../frame/StatusPill';
+import { isAdminAtom } from '../../backend/session';
+import { hasText, t as lookUp } from '../../i18n/i18n';
+import { useTexts } from '../../i18n/useTexts';
+import type { ArchiveEntry } from '../../viewers/archive/archiveTypes';
+import { ViewIcon } from '../../viewers/viewerIcons';
+import { ViewerTabButton, ViewerTabPanel } from '../../viewers/ViewerTabs';
+import {
+  browseTab,
+  closeViewerTab,
+  emptyViewerTabs,
+  entryTab,
+  fileTabKey,
+  openViewerTab,
+  selectTab,
+  viewTab,
+  visibleViewerTabs,
+  type ViewerTabsState,
+} from '../../viewers/viewerTabs';
+import { useBuiltinAgentLookup, useWorkerLookup } from '../../workers/queries';
+import { useJob, useJobArtifacts, useJobEvents } from '../queries';
+import type { Job, JobArtifact, JobEvent } from '../types';
+import { useJobChannel } from '../useChannels';
+import { jobErrorText } from './eventTexts';
+import {
+  effectiveTab,
+  fixedTabs,
+  isActiveStatus,
+  jobHasResult,
+  splitArtifacts,
+  type FixedTab,
+} from './jobDerived';
+import { JobActions } from './JobActions';
+import { InstructionsPanel, ResultPanel, TimelinePanel } from './MainPanels';
+import { InputsCard, OutputsCard, OverviewCard } from './SideColumn';
+import './jobDetail.css';
+
+const NO_EVENTS: JobEvent[] = [];
+const NO_ARTIFACTS: JobArtifact[] = [];
+
+export default function JobDetailView() {
+  const { id = '' } = useParams();
+  useJobChannel(id || null);
+  const jobQuery = useJob(id);
+  const { t } = useTexts();
+  const navigate = useNavigate();
+
+  if (jobQuery.isPending) {
+    return (
+      <Center h="60vh" className="ys-job-loading">
+        <Loader />
+      </Center>
+    );
+  }
+  if (!jobQuery.data) {
+    return (
+      <div className="ys-job-not-found">
+        <PageHeader title={t('job.notFound')} onBack={() => void navigate('/jobs')} />
+        <Button
+          id="job-back-btn"
+          variant="default"
+          leftSection={<ViewIcon name="arrow-left" />}
+          onClick={() => void navigate('/jobs')}
+        >
+          {t('job.back')}
+        </Button>
+      </div>
+    );
+  }
+  return <JobDetail job={jobQuery.data} />;
+}
+
+function JobDetail({ job }: { job: Job }) {
+  const { t } = useTexts();
+  const navigate = useNavigate();
+  const isAdmin = useAtomValue(isAdminAtom);
+  const agents = useBuiltinAgentLookup();
+  const workers = useWorkerLookup();
+  const events = useJobEvents(job.id).data ?? NO_EVENTS;
+  const artifacts = useJobArtifacts(job.id).data ?? NO_ARTIFACTS;
+  const { inputs, outputs } = useMemo(() => splitArtifacts(artifacts), [artifacts]);
+  const [tabs, setTabs] = useState<ViewerTabsState>(emptyViewerTabs);
+
+  const artifactsById = useMemo(() => new Map(artifacts.map((a) => [a.id, a])), [artifacts]);
+  const shownTabs = useMemo(
+    () => visibleViewerTabs(tabs.tabs, new Set(artifactsById.keys())),
+    [tabs.tabs, artifactsById],
+  );
+  const shownKeys = useMemo(() => new Set(shownTabs.map(fileTabKey)), [shownTabs]);
+  const current = effectiveTab(tabs.selected, job, outputs, shownKeys);
+  const live = isActiveStatus(job.status);
+  const hasResult = jobHasResult(job, outputs);
+  const errorText = jobErrorText(job, events, { t: lookUp, exists: hasText });
+
+  const open = useCallback(
+    (artifact: JobArtifact) => setTabs((s) => openViewerTab(s, viewTab(artifact.id))),
+    [],
+  );
+  const browse = useCallback(
+    (artifact: JobArtifact) => setTabs((s) => openViewerTab(s, browseTab(artifact.id))),
+    [],
+  );
+  const openEntry = useCallback(
+    (artifact: JobArtifact, entry: ArchiveEntry, index: number) =>
+      setTabs((s) => openViewerTab(s, entryTab(artifact.id, entry, index))),
+    [],
+  );
+  const select = useCallback((key: string) => setTabs((s) => selectTab(s, key)), []);
+  const close = useCallback((key: string) => setTabs((s) => closeViewerTab(s, key)), []);
+
+  const tabLabels: Record<FixedTab, string> = {
+    result: t('job.result'),
+    timeline: t('job.timeline'),
+    instructions: t('job.instructions'),
+  };
+
+  return (
+    <div className="ys-job-detail" data-job-id={job.id}>
+      <PageHeader
+        title={job.title}
+        onBack={() => void navigate('/jobs')}
+        inline={<StatusPill status={job.status} />}
+        actions={
+          <JobActions
+            job={job}
+            isAdmin={isAdmin}
+            onRerun={() => setTabs((s) => selectTab(s, null))}
+          />
+        }
+      />
+      <div className="ys-job-detail__grid">
+        <Stack gap="md" className="ys-job-detail__main">
+          <div role="tablist" className="ys-tabs">
+            {fixedTabs(job).map((tab) => (
+              <div key={tab} className={`ys-tab${current === tab ? ' ys-tab--selected' : ''}`}>
+                <button
+                  type="button"
+                  id={`job-tab-${tab}`}
+                  role="tab"
+                  aria-selected={current === tab}
+                  className="ys-tab__button"
+                  onClick={() => select(tab)}
+                >
+                  {tabLabels[tab]}
+                </button>
+              </div>
+            ))}
+            {shownTabs.map((tab) => (
+              <ViewerTabButton
+                key={tab.key}
+                tab={tab}
+                artifact={artifactsById.get(tab.artifactId)!}
+                selected={current === fileTabKey(tab)}
+                onSelect={select}
+                onClose={close}
+              />
+            ))}
+          </div>
+          {current === 'timeline' && <TimelinePanel job={job} events={events} live={live} />}
+          {current === 'instructions' && <InstructionsPanel job={job} />}
+          {current === 'result' && (
+            <ResultPanel job={job} errorText={errorText} hasResult={hasResult} />
+          )}
+          {shownTabs.map((tab) => (
+            <ViewerTabPanel
+              key={tab.key}
+              tab={tab}
+              artifact={artifactsById.get(tab.artifactId)!}
+              hidden={current !== fileTabKey(tab)}
+              onOpenEntry={openEntry}
+            />
+          ))}
+        </Stack>
+        <Stack gap="md" className="ys-job-detail__side">
+          <OverviewCard job={job} agents={agents} workers={workers} />
+          <OutputsCard job={job} outputs={outputs} onOpen={open} onBrowse={browse} />
+          <InputsCard inputs={inputs} onOpen={open} onBrowse={browse} />
+        </Stack>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,134 @@
+// The side column of the job detail: overview, outputs and inputs.
+import { Button, Card, Group, Table, Text, Title, Tooltip } from '@mantine/core';
+import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
+import { localizedText } from '../../i18n/localizedText';
+import { useTexts } from '../../i18n/useTexts';
+import { ArtifactList } from '../../viewers/ArtifactList';
+import { ViewIcon } from '../../viewers/viewerIcons';
+import type { BuiltinAgent } from '../../workers/types';
+import type { Worker } from '../../workers/types';
+import { engineDisplayName } from '../engines';
+import { isActiveStatus, type Job, type JobArtifact } from '../types';
+import { useDownloadAllOutputs } from './downloadAllOutputs';
+import { priorityLabelKey } from './jobDerived';
+
+export interface OverviewProps {
+  job: Job;
+  agents: Map<string, BuiltinAgent>;
+  workers: Map<string, Worker>;
+}
+
+export function OverviewCard({ job, agents, workers }: OverviewProps) {
+  const { t, language } = useTexts();
+  const rows: [string, string][] = [];
+  const agentName = () => {
+    if (job.builtin_agent === null) return t('newJob.customAgent');
+    const agent = agents.get(job.builtin_agent);
+    return localizedText(agent?.name, language) || job.builtin_agent;
+  };
+  rows.push([t('job.agent'), agentName()]);
+  rows.push([t('job.engine'), job.engine ? engineDisplayName(job.engine) : t('job.engineAny')]);
+  if (job.target_worker_id) {
+    rows.push([
+      t('job.targetWorker'),
+      workers.get(job.target_worker_id)?.name ?? t('common.unknown'),
+    ]);
+  }
+  if (job.options?.effort) rows.push([t('job.effort'), effortLabel(job.options.effort)]);
+  if (job.builtin_agent !== null && job.options?.locale) {
+    rows.push([t('job.reportLanguage'), job.options.locale === 'en' ? 'English' : '简体中文']);
+  }
+  rows.push([
+    t('job.worker'),
+    job.worker_id ? (workers.get(job.worker_id)?.name ?? t('common.unknown')) : '—',
+  ]);
+  rows.push([t('job.priority'), t(priorityLabelKey(job.priority))]);
+  rows.push([t('job.created'), formatDateTime(job.created_at, 'short')]);
+  if (job.started_at) rows.push([t('job.started'), formatDateTime(job.started_at, 'short')]);
+  if (job.finished_at) rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short')]);
+  rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at)]);
+
+  return (
+    <Card withBorder className="ys-job-overview" id="job-overview">
+      <Title order={4} mb="sm">
+        {t('job.overview')}
+      </Title>
+      <Table striped withRowBorders={false} className="ys-kv-list">
+        <Table.Tbody>
+          {rows.map(([label, value]) => (
+            <Table.Tr key={label}>
+              <Table.Th>
+                <Text size="sm" c="dimmed">
+                  {label}
+                </Text>
+              </Table.Th>
+              <Table.Td>
+                <Text size="sm">{value}</Text>
+              </Table.Td>
+            </Table.Tr>
+          ))}
+        </Table.Tbody>
+      </Table>
+    </Card>
+  );
+}
+
+export interface FilesCardsProps {
+  job: Job;
+  inputs: JobArtifact[];
+  outputs: JobArtifact[];
+  onOpen: (artifact: JobArtifact) => void;
+  onBrowse: (artifact: JobArtifact) => void;
+}
+
+export function OutputsCard({ job, outputs, onOpen, onBrowse }: Omit<FilesCardsProps, 'inputs'>) {
+  const { t } = useTexts();
+  const downloadAll = useDownloadAllOutputs();
+  return (
+    <Card withBorder className="ys-job-outputs" id="job-outputs">
+      <Group justify="space-between" mb="sm" wrap="nowrap">
+        <Title order={4}>
+          {t('job.outputs')} ({outputs.length})
+        </Title>
+        {outputs.length > 1 && (
+          <Tooltip label={t('job.downloadAllHelp')}>
+            <Button
+              id="download-all-outputs"
+              size="xs"
+              variant="subtle"
+              title={t('job.downloadAllHelp')}
+              leftSection={<ViewIcon name="download" />}
+              loading={downloadAll.isPending}
+              onClick={() => downloadAll.mutate({ job, outputs })}
+            >
+              {t('job.downloadAll')}
+            </Button>
+          </Tooltip>
+        )}
+      </Group>
+      <ArtifactList
+        artifacts={outputs}
+        emptyText={isActiveStatus(job.status) ? t('job.outputsPending') : t('job.noOutputs')}
+        onOpen={onOpen}
+        onBrowse={onBrowse}
+      />
+    </Card>
+  );
+}
+
+export function InputsCard({ inputs, onOpen, onBrowse }: Omit<FilesCardsProps, 'outputs' | 'job'>) {
+  const { t } = useTexts();
+  return (
+    <Card withBorder className="ys-job-inputs" id="job-inputs">
+      <Title order={4} mb="sm">
+        {t('job.inputs')} ({inputs.length})
+      </Title>
+      <ArtifactList
+        artifacts={inputs}
+        emptyText={t('job.noInputs')}
+        onOpen={onOpen}
+        onBrowse={onBrowse}
+      />
+    </Card>
+  );
+}

@@ -1,0 +1,52 @@
+// The execution timeline: one row per event (a tool call and its result share a row), on a
+// rail of icons. While live, the newest node pulses, new rows are announced politely and the
+// list scrolls smoothly to its end whenever the number of rows changes.
+import { useEffect, useMemo, useRef } from 'react';
+import { hasText, t } from '../../i18n/i18n';
+import { useTexts } from '../../i18n/useTexts';
+import type { JobEvent } from '../types';
+import { eventRowText } from './eventTexts';
+import { TimelineRowView } from './TimelineRowView';
+import { buildTimelineRows } from './timelineRows';
+
+export interface TimelineProps {
+  events: readonly JobEvent[];
+  live: boolean;
+}
+
+export function Timeline({ events, live }: TimelineProps) {
+  const { language } = useTexts();
+  const rows = useMemo(() => buildTimelineRows(events), [events]);
+  const endRef = useRef<HTMLDivElement>(null);
+  const count = rows.length;
+
+  useEffect(() => {
+    if (!live || count === 0) return;
+    endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'nearest' });
+  }, [live, count]);
+
+  const last = rows[rows.length - 1];
+  const announcement = live && last ? eventRowText(last.event, { t, exists: hasText }) : '';
+
+  return (
+    <div className="ys-timeline" data-live={live ? 'true' : 'false'}>
+      <ol className="ys-timeline__list">
+        {rows.map((row, index) => (
+          <TimelineRowView
+            key={row.key}
+            row={row}
+            live={live}
+            pulsing={live && index === rows.length - 1}
+            language={language}
+          />
+        ))}
+      </ol>
+      <div ref={endRef} className="ys-timeline__end" />
+      {live && (
+        <div className="ys-visually-hidden" aria-live="polite" role="status">
+          {announcement}
+        </div>
+      )}
+    </div>
+  );
+}

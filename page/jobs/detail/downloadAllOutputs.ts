@@ -1,0 +1,50 @@
+// "Download all": every output of a job in one ZIP, through the bytes cache, into the save flow.
+import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { showToast } from '../../frame/toasts';
+import { errorText } from '../../i18n/format';
+import { t } from '../../i18n/i18n';
+import { ensureArtifactBytes } from '../../viewers/artifactBytes';
+import { currentDownloadPreferences } from '../../viewers/downloadPrefs';
+import { saveFile } from '../../viewers/saveFile';
+import { showSavedToast } from '../../viewers/savedToast';
+import { mutationKeys } from '../keys';
+import type { Job, JobArtifact } from '../types';
+import { buildOutputsZip, bundleTooLarge } from './outputsBundle';
+
+export interface DownloadAllInput {
+  job: Job;
+  outputs: readonly JobArtifact[];
+}
+
+export async function downloadAllOutputs(
+  queryClient: QueryClient,
+  { job, outputs }: DownloadAllInput,
+): Promise<string | null> {
+  // Checked before anything is fetched.
+  if (bundleTooLarge(outputs.map((output) => output.size_bytes))) {
+    throw new Error(t('job.bundleTooLarge'));
+  }
+  const files = [];
+  for (const output of outputs) {
+    const bytes = await ensureArtifactBytes(queryClient, output.storage_path);
+    files.push({ name: output.name, bytes, createdAt: output.created_at });
+  }
+  const zip = buildOutputsZip(files);
+  const blob = new Blob([zip as Uint8Array<ArrayBuffer>], { type: 'application/zip' });
+  const { folder, ask } = currentDownloadPreferences();
+  return saveFile(blob, t('job.outputsBundle', { title: job.title }), folder, ask);
+}
+
+export function useDownloadAllOutputs() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationKey: mutationKeys.downloadBundle,
+    mutationFn: (input: DownloadAllInput) => downloadAllOutputs(queryClient, input),
+    onSuccess: (saved) => {
+      if (saved !== null) showSavedToast(saved);
+    },
+    onError: (error) => {
+      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+    },
+  });
+}

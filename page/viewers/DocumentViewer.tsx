@@ -1,0 +1,55 @@
+// Shows a Markdown document from a job: decoded as strict UTF-8 or else GBK, rendered with the
+// shared Markdown block in a bounded scrolling area, with the PDF export in its toolbar.
+import { Button, Group } from '@mantine/core';
+import { useMemo, useState } from 'react';
+import { showToast } from '../frame/toasts';
+import { MarkdownBlock } from '../frame/MarkdownBlock';
+import { errorText } from '../i18n/format';
+import { useTexts } from '../i18n/useTexts';
+import { decodeDocumentTextOnce } from './decodeText';
+import { documentExport } from './documentExport';
+import { ViewIcon } from './viewerIcons';
+import type { ViewerProps } from './viewerLoaders';
+import './viewers.css';
+
+export function DocumentViewer({ bytes, elementId, name }: ViewerProps) {
+  const { t } = useTexts();
+  const text = useMemo(() => decodeDocumentTextOnce(bytes), [bytes]);
+  const [exporting, setExporting] = useState(false);
+  const [printing, setPrinting] = useState(false);
+
+  const exportPdf = async () => {
+    setExporting(true);
+    try {
+      await documentExport.run(
+        () => setPrinting(true),
+        () => setPrinting(false),
+      );
+    } catch (error) {
+      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <div id={elementId} className="ys-document-viewer" data-name={name}>
+      <Group className="ys-document-viewer__toolbar" justify="flex-end" mb="xs">
+        <Button
+          id={`${elementId}-pdf`}
+          size="xs"
+          variant="default"
+          leftSection={<ViewIcon name="pdf" />}
+          loading={exporting}
+          onClick={() => void exportPdf()}
+        >
+          {t('viewer.exportPdf')}
+        </Button>
+      </Group>
+      <div className="ys-document-viewer__page">
+        <MarkdownBlock text={text} />
+      </div>
+      {printing && documentExport.renderPrint(text)}
+    </div>
+  );
+}

@@ -1,0 +1,31 @@
+// The panel a viewer shows while its bytes download or its code loads, or when it failed.
+import { Alert, Center, Loader, Stack, Text } from '@mantine/core';
+import type { ReactNode } from 'react';
+
+export function LoadingPanel({ text, children }: { text?: string; children?: ReactNode }) {
+  return (
+    <Center className="ys-viewer-loading" mih={320}>
+      <Stack align="center" gap="sm">
+        {children ?? (
+          <>
+            <Loader size="sm" />
+            {text && (
+              <Text size="sm" c="dimmed">
+                {text}
+              </Text>
+            )}
+          </>
+        )}
+      </Stack>
+    </Center>
+  );
+}
+
+export function FailureBar({ message, children }: { message: string; children?: ReactNode }) {
+  return (
+    <Alert color="red" variant="light" className="ys-viewer-failed" role="alert">
+      <Text size="sm">{message}</Text>
+      {children}
+    </Alert>
+  );
+}

@@ -1,0 +1,45 @@
+// Keeps a failing viewer from taking the page down: the failure replaces the viewer by the
+// loading panel with an alarm bar and a retry that builds the viewer again from the same bytes.
+import { Button } from '@mantine/core';
+import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { t } from '../i18n/i18n';
+import { viewerFailureText } from './viewerFailure';
+import { FailureBar, LoadingPanel } from './LoadingPanel';
+
+interface State {
+  error: unknown;
+  failed: boolean;
+  attempt: number;
+}
+
+export class ViewerErrorGuard extends Component<{ children: ReactNode }, State> {
+  state: State = { error: null, failed: false, attempt: 0 };
+
+  static getDerivedStateFromError(error: unknown): Partial<State> {
+    return { error, failed: true };
+  }
+
+  componentDidCatch(error: unknown, info: ErrorInfo): void {
+    console.error('The viewer failed', error, info.componentStack);
+  }
+
+  private retry = () => {
+    this.setState((state) => ({ error: null, failed: false, attempt: state.attempt + 1 }));
+  };
+
+  render() {
+    if (!this.state.failed) {
+      // A new key per attempt rebuilds the viewer from scratch.
+      return <div key={this.state.attempt}>{this.props.children}</div>;
+    }
+    return (
+      <LoadingPanel>
+        <FailureBar message={t('viewer.failed', { message: viewerFailureText(this.state.error) })}>
+          <Button variant="default" size="xs" mt="sm" onClick={this.retry}>
+            {t('common.retry')}
+          </Button>
+        </FailureBar>
+      </LoadingPanel>
+    );
+  }
+}

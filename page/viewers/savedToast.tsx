@@ -1,0 +1,26 @@
+// The toast after a successful save; inside the shell it can show the file in its folder.
+import { showToast } from '../frame/toasts';
+import { errorText } from '../i18n/format';
+import { t } from '../i18n/i18n';
+import { inShell } from '../shell/bridge';
+import { revealInFolder } from './hostFiles';
+
+export function showSavedToast(
+  path: string,
+  message: string = t('job.downloaded', { path }),
+): void {
+  showToast({
+    type: 'success',
+    message,
+    action: inShell
+      ? {
+          label: t('job.showInFolder'),
+          onClick: () => {
+            revealInFolder(path).catch((error: unknown) =>
+              showToast({ type: 'error', title: t('common.error'), message: errorText(error) }),
+            );
+          },
+        }
+      : undefined,
+  });
+}
