@@ -6,7 +6,7 @@ SHELL := /bin/bash
 STAMPS       := .stamps
 RELEASE_DIR  := build/release
 ASAN_DIR     := build/asan
-NPM_PACKAGES := page backend/local e2e
+NPM_PACKAGES := page backend/local e2e worker
 PAGE_SOURCES := $(shell find page -path page/node_modules -prune -o -path page/dist -prune \
                   -o -type f -print 2>/dev/null)
 JOBS         ?= $(shell nproc)
@@ -14,7 +14,7 @@ FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 600
 
 .PHONY: setup build build-page build-native run backend test test-native test-backend \
-        test-page test-e2e bench fuzz clean
+        test-worker test-page test-e2e bench fuzz clean
 
 # ---- setup: Debian packages and npm dependencies, each only when missing or changed ----
 setup: $(STAMPS)/apt $(foreach p,$(NPM_PACKAGES),$(STAMPS)/npm-$(subst /,-,$(p)))
@@ -50,14 +50,14 @@ $(ASAN_DIR)/build.ninja: $(STAMPS)/apt
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 
 # ---- run: local backend in the background, the desktop window in the foreground ----
-run: build $(STAMPS)/npm-backend-local
+run: build $(STAMPS)/npm-backend-local $(STAMPS)/npm-worker
 	bash tools/run.sh
 
 backend: $(STAMPS)/npm-backend-local
 	cd backend/local && exec npx tsx src/main.ts
 
 # ---- tests: every layer; any failure fails the target ----
-test: test-native test-backend test-page test-e2e
+test: test-native test-backend test-worker test-page test-e2e
 
 test-native: build-page $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -71,10 +71,13 @@ fuzz: $(STAMPS)/apt
 test-backend: $(STAMPS)/npm-backend-local
 	cd backend/local && npx tsc --noEmit && npx vitest run
 
+test-worker: $(STAMPS)/npm-worker $(STAMPS)/npm-backend-local
+	cd worker && npx tsc --noEmit && npx vitest run
+
 test-page: $(STAMPS)/npm-page
 	cd page && npx tsc --noEmit && npx eslint . && npx prettier --check . && npx vitest run
 
-test-e2e: build $(STAMPS)/npm-e2e $(STAMPS)/npm-backend-local
+test-e2e: build $(STAMPS)/npm-e2e $(STAMPS)/npm-backend-local $(STAMPS)/npm-worker
 	cd e2e && npx tsc --noEmit && npx vitest run
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 backend_log=backend/local/.data/backend.log
 mkdir -p backend/local/.data
 backend_pid=""
+worker_pid=""
 window_pid=""
 xvfb_pid=""
 stop_pid() {
@@ -18,6 +19,7 @@ stop_all() {
   trap - EXIT INT TERM
   stop_pid "$window_pid"
   stop_pid "$xvfb_pid"
+  stop_pid "$worker_pid"
   stop_pid "$backend_pid"
 }
 trap stop_all EXIT INT TERM
@@ -39,9 +41,14 @@ else
   done
   echo "run: local backend on http://127.0.0.1:54421 (log: $backend_log)"
 fi
-if [[ -x backend/local/src/seed-cli.ts || -f backend/local/src/seed-cli.ts ]]; then
-  (cd backend/local && npx tsx src/seed-cli.ts)
-fi
+# Seed data: an administrator (credentials printed), built-in agents, invitation codes.
+(cd backend/local && ./node_modules/.bin/tsx src/seed-cli.ts)
+
+# The demo worker claims and runs the jobs submitted in the window.
+worker_log=backend/local/.data/worker.log
+(cd worker && exec ./node_modules/.bin/tsx src/main.ts) >"$worker_log" 2>&1 &
+worker_pid=$!
+echo "run: demo worker started (log: $worker_log)"
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   n=99

@@ -2,6 +2,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
+import { mutationKeys, queryKeys } from '../jobs/keys';
 import { backend } from './client';
 import { userIdAtom } from './session';
 
@@ -12,8 +13,6 @@ export interface Profile {
 }
 
 export type ProfileChanges = Partial<Pick<Profile, 'display_name' | 'locale'>>;
-
-export const profileKey = (userId: string | null) => ['profile', userId] as const;
 
 export async function fetchProfile(
   client: SupabaseClient,
@@ -43,7 +42,7 @@ export async function updateProfile(
 export function useProfile() {
   const userId = useAtomValue(userIdAtom);
   return useQuery({
-    queryKey: profileKey(userId),
+    queryKey: queryKeys.profile(userId),
     queryFn: () => fetchProfile(backend(), userId as string),
     enabled: userId !== null,
   });
@@ -53,8 +52,8 @@ export function useUpdateProfile() {
   const userId = useAtomValue(userIdAtom);
   const queryClient = useQueryClient();
   return useMutation({
-    mutationKey: ['profile', 'update'],
+    mutationKey: mutationKeys.updateProfile,
     mutationFn: (changes: ProfileChanges) => updateProfile(backend(), userId, changes),
-    onSuccess: (row) => queryClient.setQueryData(profileKey(userId), row),
+    onSuccess: (row) => queryClient.setQueryData(queryKeys.profile(userId), row),
   });
 }

@@ -2,11 +2,12 @@
 // them: the user-wide live channel runs while the signed-in frame is shown, the update
 // notifier on every screen inside the shell.
 import type { ComponentType } from 'react';
+import { UserChannel } from '../jobs/UserChannel';
 
 const nothing: ComponentType = () => null;
 
 export const mounts: { userChannel: ComponentType; updateNotifier: ComponentType } = {
-  userChannel: nothing,
+  userChannel: UserChannel,
   updateNotifier: nothing,
 };
 

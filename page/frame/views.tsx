@@ -9,10 +9,10 @@ const empty = (name: ViewName) => () =>
   import('./EmptyView').then((m) => ({ default: () => <m.EmptyView name={name} /> }));
 
 export const VIEWS: Record<ViewName, LazyExoticComponent<ComponentType>> = {
-  dashboard: lazy(empty('dashboard')),
-  jobs: lazy(empty('jobs')),
-  newJob: lazy(empty('newJob')),
-  jobDetail: lazy(empty('jobDetail')),
-  workers: lazy(empty('workers')),
+  dashboard: lazy(() => import('../jobs/list/DashboardView')),
+  jobs: lazy(() => import('../jobs/list/JobListView')),
+  newJob: lazy(() => import('../jobs/new/NewJobView')),
+  jobDetail: lazy(() => import('../jobs/detail/JobDetailView')),
+  workers: lazy(() => import('../workers/WorkersView')),
   settings: lazy(empty('settings')),
 };
