@@ -2,6 +2,7 @@
 // whether every download asks where to save. Stored JSON-encoded; the atoms (for the settings
 // view) follow changes made in other windows.
 import { atomWithStorage, createJSONStorage } from 'jotai/utils';
+import { readPreference } from '../frame/preferences';
 
 export const DOWNLOAD_DIR_KEY = 'corvane-download-dir';
 export const DOWNLOAD_ASK_KEY = 'corvane-download-ask';
@@ -10,29 +11,17 @@ const isFolder = (value: unknown): value is string | null =>
   value === null || (typeof value === 'string' && value !== '');
 const isFlag = (value: unknown): value is boolean => typeof value === 'boolean';
 
-/** Reads one preference; a missing or unreadable value gives the default. */
-function readStored<T>(key: string, valid: (value: unknown) => value is T, fallback: T): T {
-  try {
-    const raw = window.localStorage.getItem(key);
-    if (raw === null) return fallback;
-    const value: unknown = JSON.parse(raw);
-    return valid(value) ? value : fallback;
-  } catch {
-    return fallback;
-  }
-}
-
 function validatedJsonStorage<T>(valid: (value: unknown) => value is T) {
   const json = createJSONStorage<T>(() => window.localStorage);
   return {
-    getItem: (key: string, initial: T): T => readStored(key, valid, initial),
+    getItem: (key: string, initial: T): T => readPreference(key, valid, initial),
     setItem: (key: string, value: T) => json.setItem(key, value),
     removeItem: (key: string) => json.removeItem(key),
     subscribe: (key: string, callback: (value: T) => void, initial: T) => {
       // Other windows of the page change the value through the storage event.
       const onStorage = (event: StorageEvent) => {
         if (event.storageArea === window.localStorage && event.key === key) {
-          callback(readStored(key, valid, initial));
+          callback(readPreference(key, valid, initial));
         }
       };
       window.addEventListener('storage', onStorage);
@@ -63,7 +52,7 @@ export interface DownloadPreferences {
 /** The stored values as they are now: the save flow reads them afresh for every download. */
 export function currentDownloadPreferences(): DownloadPreferences {
   return {
-    folder: readStored(DOWNLOAD_DIR_KEY, isFolder, null),
-    ask: readStored(DOWNLOAD_ASK_KEY, isFlag, false),
+    folder: readPreference(DOWNLOAD_DIR_KEY, isFolder, null),
+    ask: readPreference(DOWNLOAD_ASK_KEY, isFlag, false),
   };
 }
