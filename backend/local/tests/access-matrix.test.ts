@@ -225,7 +225,7 @@ describe('buckets', () => {
     expect(upload).toEqual({ anon: false, userA: true, userB: false, admin: false, worker: true });
 
     // An input of the claimed job, put there by its owner.
-    const input = `${claimed.id}/input/spec.txt`;
+    const input = `${claimed.id}/input/brief.txt`;
     expect((await clients.userA.storage.from('job-artifacts').upload(input, bytes())).error).toBeNull();
     const read: Record<string, boolean> = {};
     for (const actor of ACTORS) {
