@@ -24,14 +24,14 @@ stop_all() {
 }
 trap stop_all EXIT INT TERM
 
-if curl -fsS http://127.0.0.1:54421/health >/dev/null 2>&1; then
+if curl -fsS --max-time 2 http://127.0.0.1:54421/health >/dev/null 2>&1; then
   echo "run: a local backend already answers on 127.0.0.1:54421; using it"
 else
   # tsx itself (not npx) so that stopping this pid stops the backend and its PostgreSQL.
   (cd backend/local && exec ./node_modules/.bin/tsx src/main.ts) >"$backend_log" 2>&1 &
   backend_pid=$!
   for _ in $(seq 1 300); do
-    curl -fsS http://127.0.0.1:54421/health >/dev/null 2>&1 && break
+    curl -fsS --max-time 2 http://127.0.0.1:54421/health >/dev/null 2>&1 && break
     if ! kill -0 "$backend_pid" 2>/dev/null; then
       echo "run: the local backend did not start; its log:" >&2
       cat "$backend_log" >&2

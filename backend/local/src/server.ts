@@ -67,6 +67,20 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
   const maxBodyBytes = options.maxBodyBytes ?? 1024 * 1024;
 
   const server = http.createServer();
+  // The port is taken before the services exist (their URLs name it); requests that arrive
+  // in between wait for the services instead of finding no handler.
+  let markReady!: () => void;
+  const ready = new Promise<void>((resolve) => (markReady = resolve));
+  server.on('request', (req, res) => {
+    void ready.then(() => route(req, res)).catch((err: unknown) => fail(req, res, err));
+  });
+  server.on('upgrade', (req, socket, head) => {
+    void ready.then(() => {
+      const u = new URL(req.url ?? '/', url);
+      if (u.pathname === '/realtime/v1/websocket') realtime.handleUpgrade(req, socket, head, u);
+      else socket.destroy();
+    });
+  });
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
     server.listen(options.port ?? 54421, host, () => resolve());
@@ -85,14 +99,7 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
   const realtime = new RealtimeService(pool, catalog, identity);
   await realtime.start({ host: cluster.socketDir, user: 'postgres', database: cluster.database });
 
-  server.on('request', (req, res) => {
-    void route(req, res).catch((err: unknown) => fail(req, res, err));
-  });
-  server.on('upgrade', (req, socket, head) => {
-    const u = new URL(req.url ?? '/', url);
-    if (u.pathname === '/realtime/v1/websocket') realtime.handleUpgrade(req, socket, head, u);
-    else socket.destroy();
-  });
+  markReady();
 
   async function route(req: http.IncomingMessage, res: http.ServerResponse) {
     const u = new URL(req.url ?? '/', url);
