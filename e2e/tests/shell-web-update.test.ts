@@ -83,17 +83,14 @@ describe('web bundle updates in the real shell', () => {
       },
     });
     expect(state(home)).toMatchObject({ active: null, staged: null, bad: [] });
-    const status = await invoke(s, 'web_update_status');
-    expect(status.ok && Object.keys(status.value as object)).toEqual([
-      'appVersion',
-      'nativeApi',
-      'embeddedWebVersion',
-      'webVersion',
-      'fromUpdate',
-      'staged',
-      'dev',
-      'portable',
-    ]);
+    // Key order as the page sees it (WebDriver's own JSON would reorder the keys on the way out).
+    const keys = await s.executeAsync<string>(
+      `const done = arguments[0];
+       window.__CORVANE__.invoke('web_update_status').then((v) => done(Object.keys(v).join(',')));`,
+    );
+    expect(keys).toBe(
+      'appVersion,nativeApi,embeddedWebVersion,webVersion,fromUpdate,staged,dev,portable',
+    );
   });
 
   it('installs a signed bundle sent as raw bytes and switches to it on apply', async () => {
