@@ -6,6 +6,39 @@ const BYTE_UNITS = ['KB', 'MB', 'GB', 'TB'] as const;
 
 type Instant = Date | string | number | null | undefined;
 
+// Building an Intl formatter costs far more than using one, and lists format hundreds of
+// cells at a time: keep one per language and option set.
+const formatters = new Map<string, Intl.DateTimeFormat | Intl.RelativeTimeFormat>();
+
+function dateFormatter(options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const language = currentLanguage();
+  const key = `date|${language}|${JSON.stringify(options)}`;
+  let format = formatters.get(key) as Intl.DateTimeFormat | undefined;
+  if (!format) {
+    format = new Intl.DateTimeFormat(language, options);
+    formatters.set(key, format);
+  }
+  return format;
+}
+
+function relativeFormatter(): Intl.RelativeTimeFormat {
+  const language = currentLanguage();
+  const key = `relative|${language}`;
+  let format = formatters.get(key) as Intl.RelativeTimeFormat | undefined;
+  if (!format) {
+    format = new Intl.RelativeTimeFormat(language, { numeric: 'auto' });
+    formatters.set(key, format);
+  }
+  return format;
+}
+
+const TIME_OF_DAY: Intl.DateTimeFormatOptions = {
+  hour: '2-digit',
+  minute: '2-digit',
+  second: '2-digit',
+  hourCycle: 'h23',
+};
+
 function toDate(value: Instant): Date | null {
   if (value === null || value === undefined || value === '') return null;
   const date = value instanceof Date ? value : new Date(value);
@@ -28,24 +61,19 @@ export function formatBytes(bytes: number | null | undefined): string {
 export function formatDateTime(value: Instant, dateStyle: 'medium' | 'short' = 'medium'): string {
   const date = toDate(value);
   if (!date) return MISSING;
-  return new Intl.DateTimeFormat(currentLanguage(), { dateStyle, timeStyle: 'short' }).format(date);
+  return dateFormatter({ dateStyle, timeStyle: 'short' }).format(date);
 }
 
 export function formatDate(value: Instant): string {
   const date = toDate(value);
   if (!date) return MISSING;
-  return new Intl.DateTimeFormat(currentLanguage(), { dateStyle: 'medium' }).format(date);
+  return dateFormatter({ dateStyle: 'medium' }).format(date);
 }
 
 export function formatTimeOfDay(value: Instant): string {
   const date = toDate(value);
   if (!date) return MISSING;
-  return new Intl.DateTimeFormat(currentLanguage(), {
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-    hourCycle: 'h23',
-  }).format(date);
+  return dateFormatter(TIME_OF_DAY).format(date);
 }
 
 export function formatRelative(value: Instant, now: number = Date.now()): string {
@@ -53,7 +81,7 @@ export function formatRelative(value: Instant, now: number = Date.now()): string
   if (!date) return MISSING;
   const seconds = Math.round((date.getTime() - now) / 1000);
   const abs = Math.abs(seconds);
-  const format = new Intl.RelativeTimeFormat(currentLanguage(), { numeric: 'auto' });
+  const format = relativeFormatter();
   if (abs < 60) return format.format(seconds, 'second');
   if (abs < 3600) return format.format(Math.round(seconds / 60), 'minute');
   if (abs < 86400) return format.format(Math.round(seconds / 3600), 'hour');

@@ -12,7 +12,7 @@ import {
   toolFailed,
   toolHasResult,
 } from './rowAppearance';
-import { eventTimeOfDay } from './timeOfDay';
+import { formatTimeOfDay } from '../../i18n/format';
 import type { TimelineRow } from './timelineRows';
 
 const texts = { t, exists: hasText };
@@ -40,7 +40,7 @@ export const TimelineRowView = memo(function TimelineRowView({ row, live, pulsin
   const look = rowAppearance(row);
   const label = eventKindLabel(row.event.kind, texts);
   const text = eventRowText(row.event, texts);
-  const time = eventTimeOfDay(row.event.created_at);
+  const time = formatTimeOfDay(row.event.created_at);
   const iconName = isViewIconName(look.icon) ? look.icon : 'document';
   return (
     <li

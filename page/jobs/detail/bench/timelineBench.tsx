@@ -6,7 +6,7 @@ import { MantineProvider } from '@mantine/core';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { hasText, initLocalisation, t } from '../../../i18n/i18n';
-import { eventTimeOfDay } from '../timeOfDay';
+import { formatTimeOfDay } from '../../../i18n/format';
 import type { JobEvent } from '../../types';
 import { eventKindLabel, eventRowText } from '../eventTexts';
 import { Timeline } from '../Timeline';
@@ -51,7 +51,7 @@ function PlainList({ events }: { events: JobEvent[] }) {
         <li key={row.key}>
           <span>{eventKindLabel(row.event.kind, texts)}</span>
           <span>{eventRowText(row.event, texts)}</span>
-          <span>{eventTimeOfDay(row.event.created_at)}</span>
+          <span>{formatTimeOfDay(row.event.created_at)}</span>
         </li>
       ))}
     </ol>
