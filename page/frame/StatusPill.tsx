@@ -3,10 +3,8 @@ import { Badge } from '@mantine/core';
 import { tOr } from '../i18n/i18n';
 import { useTexts } from '../i18n/useTexts';
 import { Icon, type IconName } from './icons';
+import type { JobStatus } from '../jobs/types';
 import { PILL_COLORS, type PillVariant } from './pillVariants';
-
-export type JobStatus =
-  'draft' | 'queued' | 'claimed' | 'running' | 'succeeded' | 'failed' | 'cancelled';
 
 export const STATUS_LOOK: Record<JobStatus, { variant: PillVariant; icon: IconName }> = {
   draft: { variant: 'neutral', icon: 'document' },
