@@ -111,6 +111,10 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   const std::string invoke_key = bridge::make_invoke_key();
   options.document_start_script = bridge::bridge_script(invoke_key, page_origin);
   options.script_origin = page_origin;
+  // Built beside the executable; a copy of the executable without it still works, with byte
+  // bodies of calls taking the slower scheme path.
+  if (exe) options.web_extension_dir = exe->parent_path() / "web-extensions";
+  options.bridge_scheme = std::string(bridge::kIpcScheme);
 
   const std::string csp = config.content_security_policy;
   options.schemes.emplace_back("corvane", [&assets, csp](platform::SchemeRequest r,

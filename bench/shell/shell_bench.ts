@@ -66,6 +66,10 @@ function makePortableShell(root: string, withBlob: boolean): string {
   const version = '99.0.0';
   mkdirSync(path.join(updates, version), { recursive: true });
   copyFileSync(shellBinary, path.join(app, 'corvane'));
+  // The web-process extension travels with the executable, as it does in the build folder.
+  cpSync(path.join(path.dirname(shellBinary), 'web-extensions'), path.join(app, 'web-extensions'), {
+    recursive: true,
+  });
   writeFileSync(path.join(app, 'portable.txt'), '');
   makeBenchPage(path.join(updates, version), withBlob);
   writeFileSync(

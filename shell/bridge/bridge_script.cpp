@@ -1,16 +1,21 @@
 #include "shell/bridge/bridge_script.hpp"
 
 #include "shell/bridge/ipc_protocol.hpp"
+#include "shell/bridge/raw_body_handover.hpp"
 
 namespace corvane::shell::bridge {
 
 namespace {
 
-// Placeholders: @ORIGIN@, @KEY@, @KEY_HEADER@.
+// Placeholders: @ORIGIN@, @KEY@, @KEY_HEADER@, @RAW_FN@.
 constexpr std::string_view kScript = R"JS((() => {
   'use strict';
   if (window.location.origin !== '@ORIGIN@' || window.top !== window || window.__CORVANE__) return;
   const key = '@KEY@';
+  // The web-process extension's hand-over for byte bodies, when the shell has it; taken off
+  // the window so that only this script holds it.
+  const rawTransport = typeof window['@RAW_FN@'] === 'function' ? window['@RAW_FN@'] : null;
+  delete window['@RAW_FN@'];
 
   const channels = new Map();
   let nextChannelId = 1;
@@ -36,23 +41,49 @@ constexpr std::string_view kScript = R"JS((() => {
     }
   }
 
+  // The key travels only through these, taken before any page script could replace them.
+  const send = window.fetch.bind(window);
+  const stringify = JSON.stringify;
+
+  function settle(status, text) {
+    if (status < 200 || status > 299) throw text;
+    return text === '' ? null : JSON.parse(text);
+  }
+
+  // The caller's headers as a plain object, with the transport's own fields on top.
+  function headerFields(options, contentType) {
+    const fields = {};
+    new Headers(options && options.headers ? options.headers : {})
+      .forEach((value, name) => { fields[name] = value; });
+    fields['content-type'] = contentType;
+    fields['@KEY_HEADER@'] = key;
+    return fields;
+  }
+
   async function invoke(cmd, args, options) {
-    const headers = new Headers(options && options.headers ? options.headers : {});
-    let body;
+    const path = '/' + encodeURIComponent(String(cmd));
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      body = args;
-      headers.set('Content-Type', 'application/octet-stream');
-    } else {
-      body = JSON.stringify(args === undefined || args === null ? {} : args);
-      headers.set('Content-Type', 'application/json');
+      const fields = headerFields(options, 'application/octet-stream');
+      if (rawTransport) {
+        const bytes = args instanceof ArrayBuffer
+          ? args : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+        return new Promise((resolve, reject) => {
+          rawTransport(bytes, path, stringify(fields), (status, text) => {
+            try { resolve(settle(status, text)); } catch (e) { reject(e); }
+          });
+        });
+      }
+      return post(path, args, fields);
     }
-    headers.set('@KEY_HEADER@', key);
-    const response = await fetch('ipc://localhost/' + encodeURIComponent(String(cmd)), {
+    const body = stringify(args === undefined || args === null ? {} : args);
+    return post(path, body, headerFields(options, 'application/json'));
+  }
+
+  async function post(path, body, headers) {
+    const response = await send('ipc://localhost' + path, {
       method: 'POST', body, headers, cache: 'no-store',
     });
-    const text = await response.text();
-    if (!response.ok) throw text;
-    return text === '' ? null : JSON.parse(text);
+    return settle(response.status, await response.text());
   }
 
   async function listen(event, handler) {
@@ -110,6 +141,7 @@ std::string bridge_script(std::string_view invoke_key, std::string_view page_ori
   std::string s(kScript);
   replace_all(s, "@ORIGIN@", page_origin);
   replace_all(s, "@KEY_HEADER@", kInvokeKeyHeader);
+  replace_all(s, "@RAW_FN@", kRawBodyFunction);
   replace_all(s, "@KEY@", invoke_key);
   return s;
 }

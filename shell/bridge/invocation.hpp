@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/byte_body.hpp"
+
 namespace corvane::shell::bridge {
 
 struct Invocation {
@@ -18,7 +20,7 @@ struct Invocation {
   // True when the page sent bytes (a Uint8Array or ArrayBuffer) instead of a JSON object.
   bool raw = false;
   nlohmann::ordered_json args = nlohmann::ordered_json::object();  // the argument object when !raw
-  std::vector<std::uint8_t> body;                  // the bytes when raw
+  ByteBody body;                                                   // the bytes when raw
   // Request headers with lower-case names, as the page's `headers` option gave them.
   std::vector<std::pair<std::string, std::string>> headers;
 

@@ -92,6 +92,10 @@ struct HostOptions {
   // Injected at document start into the top frame of documents from `script_origin` only.
   std::string document_start_script;
   std::string script_origin;
+  // Folder of the web-process extension that hands byte bodies of calls to `bridge_scheme`
+  // over in memory files. Without it those bodies travel as ordinary scheme requests.
+  std::optional<std::filesystem::path> web_extension_dir;
+  std::string bridge_scheme;
   WindowEvents events;
 };
 

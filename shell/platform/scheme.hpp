@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/byte_body.hpp"
 #include "shell/page_server.hpp"
 
 namespace corvane::shell::platform {
@@ -16,7 +17,7 @@ struct SchemeRequest {
   std::string uri;
   std::string path;  // URL path, still percent-encoded
   std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
+  ByteBody body;
   // True when the request came from the main window's own web view.
   bool from_main_view = false;
 };

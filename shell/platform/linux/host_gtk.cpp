@@ -7,6 +7,7 @@
 
 #include "shell/platform/host.hpp"
 #include "shell/platform/linux/gobject_ref.hpp"
+#include "shell/platform/linux/raw_body_gtk.hpp"
 #include "shell/platform/linux/scheme_gtk.hpp"
 
 namespace corvane::shell::platform {
@@ -319,6 +320,9 @@ std::expected<int, std::string> run(HostOptions options,
   for (const auto& [scheme, handler] : o.schemes) {
     register_scheme(context.get(), scheme, &handler, &state->view);
   }
+  if (o.web_extension_dir) {
+    load_raw_body_extension(context.get(), *o.web_extension_dir, o.script_origin);
+  }
   if (o.automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
     g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
@@ -366,6 +370,11 @@ std::expected<int, std::string> run(HostOptions options,
                    }),
                    state.get());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->view));
+  for (const auto& [scheme, handler] : o.schemes) {
+    if (o.web_extension_dir && scheme == o.bridge_scheme) {
+      accept_raw_bodies(state->view, scheme, &handler);
+    }
+  }
 
   ready(*state->window);
   webkit_web_view_load_uri(state->view, o.start_url.c_str());
