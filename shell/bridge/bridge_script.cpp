@@ -118,13 +118,28 @@ constexpr std::string_view kScript = R"JS((() => {
     invoke('opener:open_url', { url: url.href }).catch((err) => console.error(err));
   });
 
-  // Elements marked data-corvane-drag-region move the window; a double click maximises.
+  // Elements marked data-corvane-drag-region move the window once the pointer moves with the
+  // primary button held, so a click moves nothing and both clicks of a double click reach the
+  // page; a double click maximises or restores.
+  const onDragRegion = (e) =>
+    e.target instanceof Element && e.target.hasAttribute('data-corvane-drag-region');
+  let pressedOnRegion = false;
   window.addEventListener('mousedown', (e) => {
-    if (e.button !== 0 || !(e.target instanceof Element)) return;
-    if (!e.target.hasAttribute('data-corvane-drag-region')) return;
+    pressedOnRegion = e.button === 0 && onDragRegion(e);
+    if (pressedOnRegion) e.preventDefault();
+  });
+  window.addEventListener('mouseup', () => { pressedOnRegion = false; });
+  window.addEventListener('mousemove', (e) => {
+    if (!pressedOnRegion) return;
+    pressedOnRegion = false;
+    if ((e.buttons & 1) === 0) return;
+    // Refused when the button came up before the shell saw the call: nothing is to move then.
+    invoke('window:start_dragging').catch(() => {});
+  });
+  window.addEventListener('dblclick', (e) => {
+    if (e.button !== 0 || !onDragRegion(e)) return;
     e.preventDefault();
-    const cmd = e.detail === 2 ? 'window:toggle_maximize' : 'window:start_dragging';
-    invoke(cmd).catch((err) => console.error(err));
+    invoke('window:toggle_maximize').catch((err) => console.error(err));
   });
 })();
 )JS";

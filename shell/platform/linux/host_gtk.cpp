@@ -82,7 +82,7 @@ class GtkMainWindow final : public Window {
   void close() override { gtk_window_close(window_); }
 
   std::expected<void, std::string> start_dragging() override {
-    if (!last_press.valid) return std::unexpected(std::string("no mouse press to drag from"));
+    if (!last_press.valid) return std::unexpected(std::string("no mouse button is held"));
     gtk_window_begin_move_drag(window_, static_cast<gint>(last_press.button), last_press.x_root,
                                last_press.y_root, last_press.time);
     return {};
@@ -231,6 +231,13 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   return FALSE;
 }
 
+// A move asked for after the button came up would follow a pointer nobody holds.
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* state = static_cast<RunState*>(data);
+  if (event->button == GDK_BUTTON_PRIMARY && state->window) state->window->last_press = {};
+  return FALSE;
+}
+
 void report_size(RunState* state) {
   if (!state->options.events.resized || !state->window) return;
   GtkWindow* w = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(state->view)));
@@ -359,6 +366,8 @@ std::expected<int, std::string> run(HostOptions options,
       "is-controlled-by-automation", o.automation ? TRUE : FALSE, nullptr));
   state->window = std::make_unique<GtkMainWindow>(GTK_WINDOW(window), state->view);
   g_signal_connect(state->view, "button-press-event", G_CALLBACK(on_button_press), state.get());
+  g_signal_connect(state->view, "button-release-event", G_CALLBACK(on_button_release),
+                   state.get());
   g_signal_connect(state->view, "load-changed", G_CALLBACK(on_load_changed), state.get());
   g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), state.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());
