@@ -119,6 +119,35 @@ describe('the command bridge in the real shell', () => {
     expect(sequential).toEqual(Array.from({ length: 20 }, (_, i) => ({ i })));
   });
 
+  it('drops what was under way for a page that reloads, and serves the new one', async () => {
+    await shell.execute(
+      `window.__e2eOldDocument = true;
+       window.__CORVANE__.listen('e2e-reload', () => {}).then(() => {
+         for (let i = 0; i < 200; i++) window.__CORVANE__.emit('e2e-reload', i).catch(() => {});
+         location.reload();
+       });
+       return null;`,
+    );
+    await shell.waitFor<boolean>(
+      "return window.__e2eOldDocument === undefined && document.readyState === 'complete' && typeof window.__CORVANE__ === 'object'",
+    );
+    // The new page's first channel has the same number as the old page's listener had; only
+    // its own listener may reach it.
+    const got = await shell.executeAsync<unknown[]>(
+      `const done = arguments[0];
+       const got = [];
+       (async () => {
+         await window.__CORVANE__.listen('e2e-reload', (m) => got.push(m.payload));
+         await window.__CORVANE__.emit('e2e-reload', 'fresh');
+         const t0 = Date.now();
+         while (got.length === 0 && Date.now() - t0 < 10000) await new Promise((r) => setTimeout(r, 20));
+         await new Promise((r) => setTimeout(r, 300)); // room for a stray second delivery
+         done(got);
+       })().catch((e) => done([String(e)]));`,
+    );
+    expect(got).toEqual(['fresh']);
+  });
+
   it('writes inside Downloads and refuses paths outside it', async () => {
     const inside = path.join(home.downloads, 'report 1.txt');
     expect(
