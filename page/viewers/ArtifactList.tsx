@@ -6,7 +6,7 @@ import { useTexts } from '../i18n/useTexts';
 import type { JobArtifact } from '../jobs/types';
 import { isArchiveName } from './archive/archiveName';
 import { useDownloadArtifact } from './downloadArtifact';
-import { ViewIcon } from './viewerIcons';
+import { Icon } from '../frame/icons';
 import { viewerKind } from './viewerKind';
 
 export interface ArtifactListProps {
@@ -67,7 +67,7 @@ const ArtifactRow = memo(function ArtifactRow({
   const browsable = onBrowse !== undefined && isArchiveName(artifact.name);
   return (
     <Group gap="xs" wrap="nowrap" className="ys-artifact-row" data-artifact-id={artifact.id}>
-      <ViewIcon name="document" />
+      <Icon name="document" size={16} />
       <div style={{ minWidth: 0, flex: 1 }}>
         <Text size="sm" truncate="end" title={artifact.name} className="ys-artifact-row__name">
           {artifact.name}
@@ -84,7 +84,7 @@ const ArtifactRow = memo(function ArtifactRow({
             aria-label={`${t('viewer.view')} ${artifact.name}`}
             onClick={() => onOpen(artifact)}
           >
-            <ViewIcon name="eye" />
+            <Icon name="eye" size={16} />
           </ActionIcon>
         </Tooltip>
       )}
@@ -96,7 +96,7 @@ const ArtifactRow = memo(function ArtifactRow({
             aria-label={`${t('archive.browse')} ${artifact.name}`}
             onClick={() => onBrowse(artifact)}
           >
-            <ViewIcon name="folder" />
+            <Icon name="folder" size={16} />
           </ActionIcon>
         </Tooltip>
       )}
@@ -110,7 +110,7 @@ const ArtifactRow = memo(function ArtifactRow({
             aria-label={t('job.download')}
             onClick={() => onDownload(artifact)}
           >
-            <ViewIcon name="download" />
+            <Icon name="download" size={16} />
           </ActionIcon>
         </Tooltip>
       )}

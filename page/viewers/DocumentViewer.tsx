@@ -8,7 +8,7 @@ import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { decodeDocumentTextOnce } from './decodeText';
 import { documentExport } from './documentExport';
-import { ViewIcon } from './viewerIcons';
+import { Icon } from '../frame/icons';
 import type { ViewerProps } from './viewerLoaders';
 import './viewers.css';
 
@@ -39,7 +39,7 @@ export function DocumentViewer({ bytes, elementId, name }: ViewerProps) {
           id={`${elementId}-pdf`}
           size="xs"
           variant="default"
-          leftSection={<ViewIcon name="pdf" />}
+          leftSection={<Icon name="pdf" size={16} />}
           loading={exporting}
           onClick={() => void exportPdf()}
         >

@@ -9,7 +9,7 @@ import type { ArchiveEntry } from './archive/archiveTypes';
 import { useArtifactBytes } from './artifactBytes';
 import { ArtifactViewer, type BytesState } from './ArtifactViewer';
 import { LoadingPanel } from './LoadingPanel';
-import { ViewIcon } from './viewerIcons';
+import { Icon } from '../frame/icons';
 import { ViewerErrorGuard } from './ViewerErrorGuard';
 import { fileTabKey, type ViewerTab } from './viewerTabs';
 
@@ -51,7 +51,7 @@ export function ViewerTabButton({
           className="ys-tab__button"
           onClick={() => onSelect(fileTabKey(tab))}
         >
-          {tab.key.startsWith('browse-') && <ViewIcon name="folder" size={14} />}
+          {tab.key.startsWith('browse-') && <Icon name="folder" size={14} />}
           <Text span size="sm" truncate="end" className="ys-tab__label">
             {label}
           </Text>
@@ -69,7 +69,7 @@ export function ViewerTabButton({
             onClose(tab.key);
           }}
         >
-          <ViewIcon name="close" size={12} />
+          <Icon name="close" size={12} />
         </ActionIcon>
       </Tooltip>
     </div>

@@ -1,7 +1,6 @@
 // Subscription and usage of a worker's engines: compact (one engine, in the new-job form) or
 // as collapsible rows (the workers view).
 import { Badge, Group, Progress, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
-import { IconChevronDown, IconChevronRight } from '@tabler/icons-react';
 import { useState } from 'react';
 import { formatDateTime, formatRelative } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
@@ -16,6 +15,7 @@ import {
   type UsageLevel,
 } from './rules';
 import { workerAccountKey, type EngineStatus, type Worker, type WorkerAccountMap } from './types';
+import { Icon } from '../frame/icons';
 
 const LEVEL_COLORS: Record<UsageLevel, string> = {
   error: 'red',
@@ -146,7 +146,7 @@ function EngineRow({
         onClick={() => setOpen((value) => !value)}
       >
         <Group gap="xs" wrap="nowrap">
-          {open ? <IconChevronDown size={14} /> : <IconChevronRight size={14} />}
+          <Icon name={open ? 'chevron-down' : 'chevron-right'} size={14} />
           <Text size="sm" c={loggedOut ? 'dimmed' : undefined} className="ys-engine-row__label">
             {engineDisplayName(engine)}
           </Text>

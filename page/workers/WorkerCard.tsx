@@ -1,6 +1,5 @@
 // One worker: status, version, platform, heartbeat, current job, engines and built-in agents.
 import { Anchor, Badge, Card, Group, Table, Text } from '@mantine/core';
-import { IconCheck } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Icon } from '../frame/icons';
@@ -14,7 +13,7 @@ import type { BuiltinAgent, Worker, WorkerAccountMap, WorkerStatus } from './typ
 
 const STATUS_LOOK: Record<WorkerStatus, { variant: PillVariant; icon: ReactNode }> = {
   offline: { variant: 'neutral', icon: <Icon name="cancel" size={14} /> },
-  idle: { variant: 'success', icon: <IconCheck data-icon="check" size={14} /> },
+  idle: { variant: 'success', icon: <Icon name="check" size={14} /> },
   busy: { variant: 'primary', icon: <Icon name="play" size={14} /> },
   draining: { variant: 'warning', icon: <Icon name="clock" size={14} /> },
 };

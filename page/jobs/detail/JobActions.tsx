@@ -7,7 +7,7 @@ import { confirmDialog } from '../../frame/confirm';
 import { showToast } from '../../frame/toasts';
 import { errorText } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import { ViewIcon } from '../../viewers/viewerIcons';
+import { Icon } from '../../frame/icons';
 import { useCancelJob, useDeleteDraft, useRerunJob, useSubmitJob } from '../mutations';
 import { isActiveStatus, type Job } from '../types';
 import { mayRerun } from './jobDerived';
@@ -96,7 +96,7 @@ export function JobActions({ job, isAdmin, onRerun }: JobActionsProps) {
             id="job-delete-draft-btn"
             color="red"
             variant="subtle"
-            leftSection={<ViewIcon name="trashcan" />}
+            leftSection={<Icon name="trashcan" size={16} />}
             onClick={() => void onDelete()}
             {...common('delete')}
           >
@@ -104,7 +104,7 @@ export function JobActions({ job, isAdmin, onRerun }: JobActionsProps) {
           </Button>
           <Button
             id="job-submit-draft-btn"
-            leftSection={<ViewIcon name="rocket" />}
+            leftSection={<Icon name="rocket" size={16} />}
             onClick={() => void onSubmit()}
             {...common('submit')}
           >
@@ -117,7 +117,7 @@ export function JobActions({ job, isAdmin, onRerun }: JobActionsProps) {
           id="job-cancel-btn"
           color="red"
           variant="light"
-          leftSection={<ViewIcon name="cancel" />}
+          leftSection={<Icon name="cancel" size={16} />}
           onClick={() => void onCancel()}
           {...common('cancel')}
         >
@@ -128,7 +128,7 @@ export function JobActions({ job, isAdmin, onRerun }: JobActionsProps) {
         <Button
           id="job-rerun-btn"
           variant="default"
-          leftSection={<ViewIcon name="redo" />}
+          leftSection={<Icon name="redo" size={16} />}
           onClick={() => void onRerunClick()}
           {...common('rerun')}
         >

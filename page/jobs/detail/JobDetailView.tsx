@@ -10,7 +10,7 @@ import { isAdminAtom } from '../../backend/session';
 import { hasText, t as lookUp } from '../../i18n/i18n';
 import { useTexts } from '../../i18n/useTexts';
 import type { ArchiveEntry } from '../../viewers/archive/archiveTypes';
-import { ViewIcon } from '../../viewers/viewerIcons';
+import { Icon } from '../../frame/icons';
 import { ViewerTabButton, ViewerTabPanel } from '../../viewers/ViewerTabs';
 import {
   browseTab,
@@ -66,7 +66,7 @@ export default function JobDetailView() {
         <Button
           id="job-back-btn"
           variant="default"
-          leftSection={<ViewIcon name="arrow-left" />}
+          leftSection={<Icon name="arrow-left" size={16} />}
           onClick={() => void navigate('/jobs')}
         >
           {t('job.back')}

@@ -4,7 +4,7 @@ import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import { ArtifactList } from '../../viewers/ArtifactList';
-import { ViewIcon } from '../../viewers/viewerIcons';
+import { Icon } from '../../frame/icons';
 import type { BuiltinAgent } from '../../workers/types';
 import type { Worker } from '../../workers/types';
 import { engineDisplayName } from '../engines';
@@ -97,7 +97,7 @@ export function OutputsCard({ job, outputs, onOpen, onBrowse }: Omit<FilesCardsP
               size="xs"
               variant="subtle"
               title={t('job.downloadAllHelp')}
-              leftSection={<ViewIcon name="download" />}
+              leftSection={<Icon name="download" size={16} />}
               loading={downloadAll.isPending}
               onClick={() => downloadAll.mutate({ job, outputs })}
             >

@@ -3,7 +3,7 @@
 import { memo, useState } from 'react';
 import { DeferredMarkdown } from './DeferredMarkdown';
 import { hasText, t } from '../../i18n/i18n';
-import { isViewIconName, ViewIcon } from '../../viewers/viewerIcons';
+import { Icon, isIconName } from '../../frame/icons';
 import { eventKindLabel, eventRowText } from './eventTexts';
 import {
   formatToolValue,
@@ -41,7 +41,7 @@ export const TimelineRowView = memo(function TimelineRowView({ row, live, pulsin
   const label = eventKindLabel(row.event.kind, texts);
   const text = eventRowText(row.event, texts);
   const time = formatTimeOfDay(row.event.created_at);
-  const iconName = isViewIconName(look.icon) ? look.icon : 'document';
+  const iconName = isIconName(look.icon) ? look.icon : 'document';
   return (
     <li
       className={`ys-timeline-row ys-timeline-row--${look.tone} ys-timeline-row--${look.form}`}
@@ -53,7 +53,7 @@ export const TimelineRowView = memo(function TimelineRowView({ row, live, pulsin
         className={`ys-timeline-node${pulsing ? ' ys-timeline-node--pulse' : ''}`}
         title={label}
       >
-        <ViewIcon name={iconName} size={14} />
+        <Icon name={iconName} size={14} />
       </span>
       <div className="ys-timeline-row__body">
         {look.form === 'line' && (
@@ -158,7 +158,7 @@ function ToolBlock({ label, value }: { label: string; value: unknown }) {
         onClick={() => setOpen((v) => !v)}
         aria-expanded={open}
       >
-        <ViewIcon name={open ? 'chevron-down' : 'chevron-right'} size={12} />
+        <Icon name={open ? 'chevron-down' : 'chevron-right'} size={12} />
         <span>{label}</span>
       </button>
       {open && <pre className="ys-timeline-tool__pre">{formatToolValue(value)}</pre>}

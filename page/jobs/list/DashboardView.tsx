@@ -1,6 +1,5 @@
 // The dashboard at `/`: counters over the user's jobs and the worker pool, and the newest jobs.
 import { Button, Card, Group, Text, Title } from '@mantine/core';
-import { IconCheck } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Icon } from '../../frame/icons';
@@ -87,7 +86,7 @@ export function DashboardView() {
           label={t('dashboard.succeeded')}
           value={counters.succeeded}
           caption={t('dashboard.succeededCaption')}
-          icon={<IconCheck data-icon="check" size={18} stroke={1.75} />}
+          icon={<Icon name="check" />}
           tone="success"
           onOpen={() => navigate('/jobs?filter=succeeded')}
         />

@@ -1,6 +1,5 @@
 // The job list at `/jobs`: status chips with counts, a search, a refresh and the job table.
 import { ActionIcon, Button, Card, Chip, Group, TextInput, Title } from '@mantine/core';
-import { IconSearch } from '@tabler/icons-react';
 import { useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
 import { Icon } from '../../frame/icons';
@@ -82,7 +81,7 @@ export function JobListView() {
             onChange={(event) => setSearch(event.currentTarget.value)}
             placeholder={t('jobs.search')}
             aria-label={t('jobs.search')}
-            leftSection={<IconSearch size={16} />}
+            leftSection={<Icon name="search" size={16} />}
             w={280}
           />
           <ActionIcon
@@ -108,7 +107,7 @@ export function JobListView() {
         ) : hasJobs ? (
           <EmptyState
             id="jobs-no-matches"
-            icon={<IconSearch size={40} />}
+            icon={<Icon name="search" size={40} />}
             title={t('jobs.noMatches')}
             sub={t('jobs.noMatchesSub')}
             action={{

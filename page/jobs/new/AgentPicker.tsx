@@ -1,17 +1,17 @@
 // The agent tiles of the new-job form: each enabled built-in agent, and the custom task for
 // administrators.
 import { Badge, Group, Radio, Stack, Text } from '@mantine/core';
-import { IconBox, IconLock, IconPencil, IconShape } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import type { BuiltinAgent } from '../../workers/types';
 import { CUSTOM_AGENT } from './rules';
+import { Icon } from '../../frame/icons';
 
 const AGENT_ICONS: Record<string, ReactNode> = {
-  talvor: <IconBox data-icon="product" size={24} />,
+  talvor: <Icon name="product" size={24} />,
 };
-const DEFAULT_AGENT_ICON = <IconShape data-icon="shapes" size={24} />;
+const DEFAULT_AGENT_ICON = <Icon name="shapes" size={24} />;
 
 interface TileProps {
   id: string;
@@ -83,11 +83,16 @@ export function AgentPicker({
           <Tile
             id="agent-tile-custom"
             value={CUSTOM_AGENT}
-            icon={<IconPencil data-icon="pen" size={24} />}
+            icon={<Icon name="pen" size={24} />}
             title={
               <Group gap={6} component="span">
                 {t('newJob.customAgent')}
-                <Badge size="xs" variant="light" color="gray" leftSection={<IconLock size={10} />}>
+                <Badge
+                  size="xs"
+                  variant="light"
+                  color="gray"
+                  leftSection={<Icon name="lock" size={10} />}
+                >
                   {t('newJob.adminOnly')}
                 </Badge>
               </Group>

@@ -2,7 +2,6 @@
 import { ActionIcon, Group, Input, Stack, Text } from '@mantine/core';
 import { Dropzone } from '@mantine/dropzone';
 import '@mantine/dropzone/styles.css';
-import { IconX } from '@tabler/icons-react';
 import { Icon } from '../../frame/icons';
 import { formatBytes } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
@@ -77,7 +76,7 @@ export function FileField({
               disabled={disabled}
               onClick={() => onRemove(index)}
             >
-              <IconX size={14} />
+              <Icon name="close" size={14} />
             </ActionIcon>
           </Group>
         ))}
