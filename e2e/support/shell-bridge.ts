@@ -1,6 +1,6 @@
 // Helpers for driving the shell's command bridge from a WebDriver session, and for giving
 // each shell run its own empty home so tests never touch the real user's data.
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { artifactsDir } from './paths.ts';
 import type { ShellSession } from './webdriver.ts';
@@ -75,3 +75,17 @@ export async function waitForBridge(shell: ShellSession): Promise<void> {
     "return document.readyState === 'complete' && typeof window.__CORVANE__ === 'object'",
   );
 }
+
+/** Every path below `root`, relative to it, folders included. */
+export function listTree(root: string, rel = ''): string[] {
+  const out: string[] = [];
+  for (const e of readdirSync(path.join(root, rel), { withFileTypes: true })) {
+    const p = path.join(rel, e.name);
+    out.push(p);
+    if (e.isDirectory()) out.push(...listTree(root, p));
+  }
+  return out;
+}
+
+/** Paths in a home that the shell itself (not the toolkit) would have written. */
+export const isShellDataPath = (p: string) => /corvane|persisted-scope|web-updates/i.test(p);

@@ -3,7 +3,7 @@
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import { invoke, makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
+import { invoke, isShellDataPath, listTree, makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
 import { shellBinary } from '../support/paths.ts';
 import { ShellSession } from '../support/webdriver.ts';
 
@@ -100,16 +100,6 @@ describe('the portable layout', () => {
     // anywhere in the home names the app (graphics drivers may still fill the XDG cache).
     const added = listTree(home.root).filter((p) => !before.includes(p) && !p.startsWith('portable-app'));
     expect(added.filter((p) => p === 'data' || p.startsWith('data/'))).toEqual([]);
-    expect(added.filter((p) => /corvane|web-updates|persisted-scope/i.test(p))).toEqual([]);
+    expect(added.filter(isShellDataPath)).toEqual([]);
   });
 });
-
-function listTree(root: string, rel = ''): string[] {
-  const out: string[] = [];
-  for (const e of readdirSync(path.join(root, rel), { withFileTypes: true })) {
-    const p = path.join(rel, e.name);
-    out.push(p);
-    if (e.isDirectory()) out.push(...listTree(root, p));
-  }
-  return out;
-}

@@ -9,7 +9,6 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
-  readdirSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
@@ -19,6 +18,8 @@ import { NativeInput, pollUntil } from '../support/native-input.ts';
 import { artifactsDir, shellBinary } from '../support/paths.ts';
 import {
   invoke,
+  isShellDataPath,
+  listTree,
   makeShellHome,
   waitForBridge,
   type InvokeResult,
@@ -283,7 +284,7 @@ describe('dialog picks across a restart', () => {
     expect(readFileSync(after.insidePath, 'utf8')).toBe('second run');
     expect(after.beside).toEqual({ ok: false, error: `forbidden path: ${after.besidePath}` });
     // The grant is kept in the per-user data folder (which the portable layout must not touch).
-    expect(listTree(home.root).filter(isOurs)).not.toEqual([]);
+    expect(listTree(home.root).filter(isShellDataPath)).not.toEqual([]);
   });
 
   it('forgets a pick in the portable layout and leaves the home alone', async () => {
@@ -308,25 +309,13 @@ describe('dialog picks across a restart', () => {
     const added = listTree(home.root).filter((p) => !before.includes(p));
     // The toolkit keeps its own files there (settings cache, bookmarks folder, perhaps its
     // recent-files list); nothing of ours, and nothing at all in the per-user data folder.
-    expect(added.filter(isOurs)).toEqual([]);
+    expect(added.filter(isShellDataPath)).toEqual([]);
     expect(added.filter((p) => p.startsWith('data/') && !p.endsWith('recently-used.xbel'))).toEqual(
       [],
     );
   });
 });
 
-// Paths in a home that this program (not the toolkit) would have written.
-const isOurs = (p: string) => /corvane|persisted-scope|web-updates/i.test(p);
-
-function listTree(root: string, rel = ''): string[] {
-  const out: string[] = [];
-  for (const e of readdirSync(path.join(root, rel), { withFileTypes: true })) {
-    const p = path.join(rel, e.name);
-    out.push(p);
-    if (e.isDirectory()) out.push(...listTree(root, p));
-  }
-  return out;
-}
 
 // A strip the page marks as a drag region, at the top left of the page; gives its centre in
 // page pixels (Xvfb runs at scale 1, so page and screen pixels are the same size).
