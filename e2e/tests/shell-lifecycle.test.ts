@@ -1,27 +1,16 @@
 // Process-level behaviour of the real shell: app_restart starts exactly one new process and
 // never answers; the portable layout keeps everything beside the executable.
-import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { invoke, isShellDataPath, listTree, makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
 import { shellBinary } from '../support/paths.ts';
+import { processesWithEnv } from '../support/processes.ts';
 import { ShellSession } from '../support/webdriver.ts';
 
 // Shell processes (by executable) whose environment carries `tag`.
-function taggedShells(binary: string, tag: string): number[] {
-  const pids: number[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== binary) continue;
-      if (!readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(tag)) continue;
-      pids.push(Number(entry));
-    } catch {
-      // the process ended or is not ours to read
-    }
-  }
-  return pids;
-}
+const taggedShells = (binary: string, tag: string) =>
+  processesWithEnv(tag, (pid) => readlinkSync(`/proc/${pid}/exe`) === binary);
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 

@@ -1,10 +1,11 @@
 // Byte bodies of bridge calls: with the web-process extension beside the executable they are
 // handed over in memory files; a copy of the executable without it sends them as scheme
 // requests. Both must deliver exactly the bytes the page passed, views and offsets included.
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { artifactsDir, shellBinary } from '../support/paths.ts';
+import { processesWithEnv } from '../support/processes.ts';
 import { makeShellHome, waitForBridge, type ShellHome } from '../support/shell-bridge.ts';
 import { ShellSession } from '../support/webdriver.ts';
 
@@ -33,22 +34,17 @@ interface Outcome {
 // The web processes of the shell that runs with `homeRoot` as HOME, and which of them loaded
 // the extension.
 function webProcesses(homeRoot: string): { all: number; withExtension: number } {
-  let all = 0;
-  let withExtension = 0;
-  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+  const pids = processesWithEnv(`HOME=${homeRoot}`, (pid) =>
+    readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess'),
+  );
+  const loaded = pids.filter((pid) => {
     try {
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const environ = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-      if (!cmdline.includes('WebKitWebProcess') || !environ.includes(`HOME=${homeRoot}`)) continue;
-      all += 1;
-      if (readFileSync(`/proc/${pid}/maps`, 'utf8').includes('libcorvane_raw_body_extension.so')) {
-        withExtension += 1;
-      }
+      return readFileSync(`/proc/${pid}/maps`, 'utf8').includes('libcorvane_raw_body_extension.so');
     } catch {
-      // a process that ended while being looked at
+      return false; // ended meanwhile
     }
-  }
-  return { all, withExtension };
+  });
+  return { all: pids.length, withExtension: loaded.length };
 }
 
 // Replaces fetch and JSON.stringify as a hostile page script could, then calls the bridge with

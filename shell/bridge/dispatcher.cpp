@@ -11,6 +11,14 @@ std::function<void(Invocation&, Responder)> answering(std::function<Reply(Invoca
   return [body = std::move(body)](Invocation& call, Responder respond) { respond(body(call)); };
 }
 
+Command own_command(std::function<Reply(Invocation&)> body) {
+  return Command{Runs::main_thread, Origin::own, answering(std::move(body))};
+}
+
+Command built_in_command(std::function<Reply(Invocation&)> body) {
+  return Command{Runs::main_thread, Origin::built_in, answering(std::move(body))};
+}
+
 void Dispatcher::add(std::string name, Command command) {
   commands_.insert_or_assign(std::move(name), std::move(command));
 }

@@ -37,6 +37,10 @@ struct Command {
 // A body that answers at once with what it returns.
 std::function<void(Invocation&, Responder)> answering(std::function<Reply(Invocation&)> body);
 
+// The usual commands: answering at once, on the main thread.
+Command own_command(std::function<Reply(Invocation&)> body);
+Command built_in_command(std::function<Reply(Invocation&)> body);
+
 class Dispatcher {
  public:
   Dispatcher(Acl acl, TaskPool& pool, PostToMain post_to_main)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/app_config.hpp"
+#include "shell/bridge/args.hpp"
 #include "shell/bridge/channels.hpp"
 #include "shell/bridge/dispatcher.hpp"
 #include "shell/commands/open_files.hpp"
@@ -15,6 +16,17 @@
 #include "web_update/web_updates.hpp"
 
 namespace corvane::shell {
+
+// The command files speak the bridge's vocabulary.
+using bridge::Args;
+using bridge::built_in_command;
+using bridge::own_command;
+using bridge::Command;
+using bridge::Invocation;
+using bridge::Origin;
+using bridge::Reply;
+using bridge::Responder;
+using bridge::Runs;
 
 struct CommandContext {
   const AppConfig& config;

@@ -1,18 +1,9 @@
 // Open and save dialogs. What the user picks is added to the file scope for this run, so the
 // page may then write there. The dialog answers later, when the user closes it.
-#include "shell/bridge/args.hpp"
 #include "shell/bridge/framework_errors.hpp"
 #include "shell/commands/command_context.hpp"
 
 namespace corvane::shell {
-
-using bridge::Args;
-using bridge::Command;
-using bridge::Invocation;
-using bridge::Origin;
-using bridge::Reply;
-using bridge::Responder;
-using bridge::Runs;
 
 namespace {
 
@@ -87,10 +78,9 @@ void add_dialog_commands(bridge::Dispatcher& d, CommandContext& ctx) {
                 }});
   // The message dialog exists but the page is not granted it.
   for (const char* refused : {"dialog:message", "dialog:ask", "dialog:confirm"}) {
-    d.add(refused,
-          Command{Runs::main_thread, Origin::built_in, bridge::answering([](Invocation&) -> Reply {
-                    return std::unexpected(std::string("not available"));
-                  })});
+    d.add(refused, built_in_command([](Invocation&) -> Reply {
+            return std::unexpected(std::string("not available"));
+          }));
   }
 }
 

@@ -1,39 +1,23 @@
 // Framework defaults the page may use: path helpers, application information, events and
 // resource release.
-#include "shell/bridge/args.hpp"
 #include "shell/commands/command_context.hpp"
 
 namespace corvane::shell {
 
-using bridge::Args;
-using bridge::Command;
-using bridge::Invocation;
-using bridge::Origin;
-using bridge::Reply;
-using bridge::Runs;
-
-namespace {
-
-Command built_in(std::function<Reply(Invocation&)> body) {
-  return Command{Runs::main_thread, Origin::built_in, bridge::answering(std::move(body))};
-}
-
-}  // namespace
-
 void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("path:download_dir", built_in([](Invocation&) -> Reply {
+  d.add("path:download_dir", built_in_command([](Invocation&) -> Reply {
           auto dir = platform::Desktop::downloads_dir();
           if (!dir) return std::unexpected(std::string("unknown path"));
           return dir->string();
         }));
 
-  d.add("app:info", built_in([&ctx](Invocation&) -> Reply {
+  d.add("app:info", built_in_command([&ctx](Invocation&) -> Reply {
           return nlohmann::ordered_json{{"name", ctx.config.product_name},
-                                {"version", ctx.config.version},
-                                {"identifier", ctx.config.identifier}};
+                                        {"version", ctx.config.version},
+                                        {"identifier", ctx.config.identifier}};
         }));
 
-  d.add("event:listen", built_in([&ctx](Invocation& call) -> Reply {
+  d.add("event:listen", built_in_command([&ctx](Invocation& call) -> Reply {
           const Args args(call);
           auto event = args.string("event");
           if (!event) return std::unexpected(event.error());
@@ -41,7 +25,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           if (!handler) return std::unexpected(handler.error());
           return ctx.events.listen(*event, *handler);
         }));
-  d.add("event:unlisten", built_in([&ctx](Invocation& call) -> Reply {
+  d.add("event:unlisten", built_in_command([&ctx](Invocation& call) -> Reply {
           const Args args(call);
           auto event = args.string("event");
           if (!event) return std::unexpected(event.error());
@@ -52,7 +36,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
         }));
   // With one window, emitting to a target is emitting to everyone.
   for (const char* name : {"event:emit", "event:emit_to"}) {
-    d.add(name, built_in([&ctx](Invocation& call) -> Reply {
+    d.add(name, built_in_command([&ctx](Invocation& call) -> Reply {
             const Args args(call);
             auto event = args.string("event");
             if (!event) return std::unexpected(event.error());
@@ -61,7 +45,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           }));
   }
 
-  d.add("resources:close", built_in([&ctx](Invocation& call) -> Reply {
+  d.add("resources:close", built_in_command([&ctx](Invocation& call) -> Reply {
           auto rid = Args(call).unsigned_integer("rid");
           if (!rid) return std::unexpected(rid.error());
           if (!ctx.open_files.close(*rid)) {
@@ -74,7 +58,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
   // app_update_check and app_update_install.
   for (const char* refused :
        {"updater:check", "updater:download", "updater:install", "updater:download_and_install"}) {
-    d.add(refused, built_in([](Invocation&) -> Reply {
+    d.add(refused, built_in_command([](Invocation&) -> Reply {
             return std::unexpected(std::string("not available"));
           }));
   }

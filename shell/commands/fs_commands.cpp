@@ -6,7 +6,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "shell/bridge/args.hpp"
 #include "shell/bridge/framework_errors.hpp"
 #include "shell/commands/command_context.hpp"
 #include "shell/page_server.hpp"
@@ -14,18 +13,7 @@
 namespace corvane::shell {
 
 namespace fs = std::filesystem;
-using bridge::Args;
-using bridge::Command;
-using bridge::Invocation;
-using bridge::Origin;
-using bridge::Reply;
-using bridge::Runs;
-
 namespace {
-
-Command built_in(std::function<Reply(Invocation&)> body) {
-  return Command{Runs::main_thread, Origin::built_in, bridge::answering(std::move(body))};
-}
 
 std::string errno_text(int err) {
   return std::generic_category().message(err);
@@ -79,7 +67,7 @@ std::expected<void, std::string> write_all(std::FILE* f, std::span<const std::ui
 }  // namespace
 
 void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("fs:exists", built_in([&ctx](Invocation& call) -> Reply {
+  d.add("fs:exists", built_in_command([&ctx](Invocation& call) -> Reply {
           auto path = Args(call).string("path");
           if (!path) return std::unexpected(path.error());
           auto allowed = ctx.scope.check(*path);
@@ -88,26 +76,27 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           return fs::exists(*allowed, ec);
         }));
 
-  d.add("fs:stat", built_in([&ctx](Invocation& call) -> Reply {
-          auto path = Args(call).string("path");
-          if (!path) return std::unexpected(path.error());
-          auto allowed = ctx.scope.check(*path);
-          if (!allowed) return std::unexpected(allowed.error());
-          std::error_code ec;
-          const auto status = fs::status(*allowed, ec);
-          if (ec) return std::unexpected("failed to stat " + *path + ": " + ec.message());
-          const bool file = fs::is_regular_file(status);
-          const auto mtime = fs::last_write_time(*allowed, ec);
-          return nlohmann::ordered_json{
-              {"isFile", file},
-              {"isDirectory", fs::is_directory(status)},
-              {"isSymlink", fs::is_symlink(fs::symlink_status(*path, ec))},
-              {"size", file ? fs::file_size(*allowed, ec) : 0},
-              {"mtime", ec ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(millis(mtime))},
-          };
-        }));
+  d.add(
+      "fs:stat", built_in_command([&ctx](Invocation& call) -> Reply {
+        auto path = Args(call).string("path");
+        if (!path) return std::unexpected(path.error());
+        auto allowed = ctx.scope.check(*path);
+        if (!allowed) return std::unexpected(allowed.error());
+        std::error_code ec;
+        const auto status = fs::status(*allowed, ec);
+        if (ec) return std::unexpected("failed to stat " + *path + ": " + ec.message());
+        const bool file = fs::is_regular_file(status);
+        const auto mtime = fs::last_write_time(*allowed, ec);
+        return nlohmann::ordered_json{
+            {"isFile", file},
+            {"isDirectory", fs::is_directory(status)},
+            {"isSymlink", fs::is_symlink(fs::symlink_status(*path, ec))},
+            {"size", file ? fs::file_size(*allowed, ec) : 0},
+            {"mtime", ec ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(millis(mtime))},
+        };
+      }));
 
-  d.add("fs:open", built_in([&ctx](Invocation& call) -> Reply {
+  d.add("fs:open", built_in_command([&ctx](Invocation& call) -> Reply {
           const Args args(call);
           auto path = args.string("path");
           if (!path) return std::unexpected(path.error());
@@ -122,7 +111,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
 
   // Bytes as the raw body, the resource id in the x-rid header.
   d.add(
-      "fs:write", built_in([&ctx](Invocation& call) -> Reply {
+      "fs:write", built_in_command([&ctx](Invocation& call) -> Reply {
         if (!call.raw) {
           return std::unexpected(bridge::invalid_args("data", call.command, "expected raw bytes"));
         }
@@ -142,7 +131,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
 
   // A whole file: raw body with the path in x-path (append with x-append: true), or JSON
   // {path, contents} for text.
-  d.add("fs:write_file", built_in([&ctx](Invocation& call) -> Reply {
+  d.add("fs:write_file", built_in_command([&ctx](Invocation& call) -> Reply {
           auto path = path_of(call);
           if (!path) return std::unexpected(path.error());
           std::string text;
@@ -169,7 +158,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
   for (const char* refused :
        {"fs:read_file", "fs:read_text_file", "fs:read", "fs:read_dir", "fs:remove", "fs:rename",
         "fs:mkdir", "fs:copy_file", "fs:truncate", "fs:watch"}) {
-    d.add(refused, built_in([](Invocation&) -> Reply {
+    d.add(refused, built_in_command([](Invocation&) -> Reply {
             return std::unexpected(std::string("not available"));
           }));
   }

@@ -2,18 +2,9 @@
 // application-update commands.
 #include <atomic>
 
-#include "shell/bridge/args.hpp"
 #include "shell/commands/command_context.hpp"
 
 namespace corvane::shell {
-
-using bridge::Args;
-using bridge::Command;
-using bridge::Invocation;
-using bridge::Origin;
-using bridge::Reply;
-using bridge::Responder;
-using bridge::Runs;
 
 namespace {
 
@@ -43,21 +34,19 @@ void add_own_commands(bridge::Dispatcher& d, CommandContext& ctx) {
                                  }
                                }});
 
-  d.add(
-      "export_pdf",
-      Command{Runs::main_thread, Origin::own, bridge::answering([&ctx](Invocation& call) -> Reply {
-                if (ctx.window == nullptr) {
-                  return std::unexpected(std::string("current webview is not a WebviewWindow"));
-                }
-                // The path is accepted for the page's sake but never used.
-                if (auto path = Args(call).string_or_null("path"); !path) {
-                  return std::unexpected(path.error());
-                }
-                if (auto printed = ctx.window->print_page(); !printed) {
-                  return std::unexpected(printed.error());
-                }
-                return "printDialog";
-              })});
+  d.add("export_pdf", own_command([&ctx](Invocation& call) -> Reply {
+          if (ctx.window == nullptr) {
+            return std::unexpected(std::string("current webview is not a WebviewWindow"));
+          }
+          // The path is accepted for the page's sake but never used.
+          if (auto path = Args(call).string_or_null("path"); !path) {
+            return std::unexpected(path.error());
+          }
+          if (auto printed = ctx.window->print_page(); !printed) {
+            return std::unexpected(printed.error());
+          }
+          return "printDialog";
+        }));
 
   d.add("app_update_check",
         Command{Runs::task_pool, Origin::own, bridge::answering([&ctx](Invocation& call) -> Reply {

@@ -3,24 +3,14 @@
 
 namespace corvane::shell {
 
-using bridge::Command;
-using bridge::Invocation;
-using bridge::Origin;
-using bridge::Reply;
-using bridge::Runs;
-
 void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  const auto sync = [](auto body) {
-    return Command{Runs::main_thread, Origin::own, bridge::answering(std::move(body))};
-  };
-  d.add("web_update_status", sync([&ctx](Invocation&) -> Reply {
-          return ctx.updates->status(ctx.dev);
-        }));
-  d.add("web_update_confirm", sync([&ctx](Invocation&) -> Reply {
+  d.add("web_update_status",
+        own_command([&ctx](Invocation&) -> Reply { return ctx.updates->status(ctx.dev); }));
+  d.add("web_update_confirm", own_command([&ctx](Invocation&) -> Reply {
           ctx.updates->confirm();
           return nullptr;
         }));
-  d.add("web_update_install", sync([&ctx](Invocation& call) -> Reply {
+  d.add("web_update_install", own_command([&ctx](Invocation& call) -> Reply {
           web_update::InstallRequest request;
           request.raw_body = call.raw;
           request.body = call.body;
@@ -31,13 +21,13 @@ void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           if (!installed) return std::unexpected(installed.error());
           return nlohmann::ordered_json(*installed);
         }));
-  d.add("web_update_apply", sync([&ctx](Invocation&) -> Reply {
+  d.add("web_update_apply", own_command([&ctx](Invocation&) -> Reply {
           if (auto applied = ctx.updates->apply(); !applied) {
             return std::unexpected(applied.error());
           }
           return nullptr;
         }));
-  d.add("web_update_reset", sync([&ctx](Invocation&) -> Reply {
+  d.add("web_update_reset", own_command([&ctx](Invocation&) -> Reply {
           ctx.updates->reset();
           return nullptr;
         }));

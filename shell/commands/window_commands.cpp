@@ -4,17 +4,7 @@
 
 namespace corvane::shell {
 
-using bridge::Command;
-using bridge::Invocation;
-using bridge::Origin;
-using bridge::Reply;
-using bridge::Runs;
-
 namespace {
-
-Command built_in(std::function<Reply(Invocation&)> body) {
-  return Command{Runs::main_thread, Origin::built_in, bridge::answering(std::move(body))};
-}
 
 // Resolves the calling window or fails the way a caller without one does.
 std::expected<platform::Window*, std::string> calling_window(CommandContext& ctx) {
@@ -26,7 +16,7 @@ std::expected<platform::Window*, std::string> calling_window(CommandContext& ctx
 
 void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
   const auto action = [&ctx](void (platform::Window::*act)()) {
-    return built_in([&ctx, act](Invocation&) -> Reply {
+    return built_in_command([&ctx, act](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
       ((*w)->*act)();
@@ -36,7 +26,7 @@ void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
   d.add("window:minimize", action(&platform::Window::minimize));
   d.add("window:toggle_maximize", action(&platform::Window::toggle_maximize));
   d.add("window:close", action(&platform::Window::close));
-  d.add("window:start_dragging", built_in([&ctx](Invocation&) -> Reply {
+  d.add("window:start_dragging", built_in_command([&ctx](Invocation&) -> Reply {
           auto w = calling_window(ctx);
           if (!w) return std::unexpected(w.error());
           if (auto started = (*w)->start_dragging(); !started) {
@@ -47,7 +37,7 @@ void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
 
   // Read-only queries: each answers one field of the window's state.
   const auto query = [&ctx](std::string field) {
-    return built_in([&ctx, field](Invocation&) -> Reply {
+    return built_in_command([&ctx, field](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
       return (*w)->state().value(field, nlohmann::ordered_json());
@@ -65,7 +55,7 @@ void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
        {"window:set_title", "window:set_size", "window:set_position", "window:set_fullscreen",
         "window:set_always_on_top", "window:hide", "window:show", "window:maximize",
         "window:unmaximize", "window:destroy", "window:create"}) {
-    d.add(refused, built_in([](Invocation&) -> Reply {
+    d.add(refused, built_in_command([](Invocation&) -> Reply {
             return std::unexpected(std::string("not available"));
           }));
   }

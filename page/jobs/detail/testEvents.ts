@@ -1,4 +1,5 @@
 // Builders of event and job rows for the detail view's tests.
+import { jobRow } from '../testRows';
 import type { Job, JobEvent, JobEventPayload } from '../types';
 
 let nextId = 1;
@@ -19,25 +20,13 @@ export function event(
   };
 }
 
+// The job the detail tests look at: fixed id, title and time, so texts and events line up.
 export function job(overrides: Partial<Job> = {}): Job {
-  return {
+  return jobRow({
     id: 'job-1',
-    owner_id: 'user-1',
     title: 'Bracket',
     instructions: 'Make a bracket',
-    engine: null,
-    target_worker_id: null,
-    builtin_agent: null,
-    options: {},
-    priority: 0,
-    status: 'queued',
-    worker_id: null,
     created_at: '2025-03-01T10:00:00Z',
-    started_at: null,
-    finished_at: null,
-    result_summary: null,
-    error: null,
-    metadata: {},
     ...overrides,
-  };
+  });
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "shell/bridge/raw_body_handover.hpp"
 #include "shell/platform/linux/gobject_ref.hpp"
@@ -60,20 +61,15 @@ std::string origin_of(WebKitWebView* view) {
   return origin;
 }
 
-void reply(WebKitUserMessage* message, const PageResponse& answer) {
-  GVariant* body =
-      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, answer.body.data(), answer.body.size(), 1);
-  GVariant* params = g_variant_new("(u@ay)", static_cast<guint32>(answer.status), body);
+void reply(WebKitUserMessage* message, guint32 status, std::string_view body) {
+  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, body.data(), body.size(), 1);
+  GVariant* params = g_variant_new("(u@ay)", status, bytes);
   webkit_user_message_send_reply(message,
                                  webkit_user_message_new(bridge::kRawBodyReplyMessage, params));
 }
 
-PageResponse refusal(std::string text) {
-  PageResponse r;
-  r.status = 400;
-  r.content_type = "text/plain; charset=utf-8";
-  r.body.assign(text.begin(), text.end());
-  return r;
+void refuse(WebKitUserMessage* message, std::string_view why) {
+  reply(message, 400, why);
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
@@ -85,7 +81,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(ss)")) ||
       fds == nullptr || g_unix_fd_list_get_length(fds) != 1) {
-    reply(message, refusal("malformed bridge message"));
+    refuse(message, "malformed bridge message");
     return TRUE;
   }
   const char* path = nullptr;
@@ -99,7 +95,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
   request.from_main_view = true;  // only the main view is connected
   const nlohmann::json headers = nlohmann::json::parse(headers_json, nullptr, false);
   if (!headers.is_object()) {
-    reply(message, refusal("malformed bridge message"));
+    refuse(message, "malformed bridge message");
     return TRUE;
   }
   for (const auto& [name, value] : headers.items()) {
@@ -117,7 +113,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     close(fd);
   }
   if (!body) {
-    reply(message, refusal("the call's bytes could not be read"));
+    refuse(message, "the call's bytes could not be read");
     return TRUE;
   }
   request.body = std::move(*body);
@@ -129,7 +125,8 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
   (*binding->handler)(std::move(request), [held, answered](PageResponse answer) {
     if (*answered) return;
     *answered = true;
-    reply(held.get(), answer);
+    reply(held.get(), static_cast<guint32>(answer.status),
+          {reinterpret_cast<const char*>(answer.body.data()), answer.body.size()});
   });
   return TRUE;
 }
