@@ -6,38 +6,37 @@ SHELL := /bin/bash
 STAMPS       := .stamps
 RELEASE_DIR  := build/release
 ASAN_DIR     := build/asan
-NPM_PACKAGES := page backend/local e2e worker
+NPM_STAMP    := $(STAMPS)/npm
 PAGE_SOURCES := $(shell find page -path page/node_modules -prune -o -path page/dist -prune \
                   -o -type f -print 2>/dev/null)
 JOBS         ?= $(shell nproc)
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup build build-page build-native run backend test test-native test-backend \
-        test-worker test-page test-e2e bench fuzz clean
+.PHONY: setup build build-page build-native run backend test test-lint test-native test-backend \
+        test-worker test-page test-e2e bench fuzz db-types clean
 
 # ---- setup: Debian packages and npm dependencies, each only when missing or changed ----
-setup: $(STAMPS)/apt $(foreach p,$(NPM_PACKAGES),$(STAMPS)/npm-$(subst /,-,$(p)))
+setup: $(STAMPS)/apt $(NPM_STAMP)
 
 $(STAMPS)/apt: tools/apt-packages.txt tools/setup-apt.sh
 	@mkdir -p $(STAMPS)
 	bash tools/setup-apt.sh
 	@touch $@
 
-define npm_stamp
-$(STAMPS)/npm-$(subst /,-,$(1)): $(1)/package.json $(1)/package-lock.json $(STAMPS)/apt
+# One npm workspace (package.json at the root): one install for every TypeScript package.
+$(NPM_STAMP): package.json package-lock.json $(wildcard */package.json */*/package.json) \
+              $(STAMPS)/apt
 	@mkdir -p $(STAMPS)
-	cd $(1) && npm ci --no-audit --no-fund --loglevel=error
-	@touch $$@
-endef
-$(foreach p,$(NPM_PACKAGES),$(eval $(call npm_stamp,$(p))))
+	npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
 
 # ---- build: the page first (it is compiled into the executable), then the native tree ----
 build: build-page build-native
 
 build-page: page/dist/index.html
 
-page/dist/index.html: $(PAGE_SOURCES) $(STAMPS)/npm-page
+page/dist/index.html: $(PAGE_SOURCES) $(NPM_STAMP)
 	cd page && npm run --silent build
 
 build-native: build-page $(RELEASE_DIR)/build.ninja
@@ -50,14 +49,22 @@ $(ASAN_DIR)/build.ninja: $(STAMPS)/apt
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 
 # ---- run: local backend in the background, the desktop window in the foreground ----
-run: build $(STAMPS)/npm-backend-local $(STAMPS)/npm-worker
+run: build $(NPM_STAMP)
 	bash tools/run.sh
 
-backend: $(STAMPS)/npm-backend-local
+backend: $(NPM_STAMP)
 	cd backend/local && exec npx tsx src/main.ts
 
 # ---- tests: every layer; any failure fails the target ----
-test: test-native test-backend test-worker test-page test-e2e
+test: test-lint test-native test-backend test-worker test-page test-e2e
+
+# Whole-tree checks: ESLint and Prettier over the workspace, clang-format over the C++ tree,
+# and the committed database types against the migrations.
+test-lint: $(NPM_STAMP)
+	npx eslint .
+	npx prettier --check .
+	bash tools/check-clang-format.sh
+	npx tsx tools/db-types/generate.ts --check
 
 test-native: build-page $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -68,21 +75,26 @@ test-native: build-page $(ASAN_DIR)/build.ninja
 fuzz: $(STAMPS)/apt
 	bash web_update/fuzz/run.sh $(FUZZ_SECONDS)
 
-test-backend: $(STAMPS)/npm-backend-local
+test-backend: $(NPM_STAMP)
 	cd backend/local && npx tsc --noEmit && npx vitest run
+	npx tsc -p tools/db-types && npx vitest run --root tools/db-types
 
-test-worker: $(STAMPS)/npm-worker $(STAMPS)/npm-backend-local
+test-worker: $(NPM_STAMP)
 	cd worker && npx tsc --noEmit && npx vitest run
 
-test-page: $(STAMPS)/npm-page
-	cd page && npx tsc --noEmit && npx eslint . && npx prettier --check . && npx vitest run
+test-page: $(NPM_STAMP)
+	cd page && npx tsc --noEmit && npx vitest run
 
-test-e2e: build $(STAMPS)/npm-e2e $(STAMPS)/npm-backend-local $(STAMPS)/npm-worker
+test-e2e: build $(NPM_STAMP)
 	cd e2e && npx tsc --noEmit && npx vitest run
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----
-bench: build $(STAMPS)/npm-e2e
+bench: build $(NPM_STAMP)
 	bash bench/run.sh $(BENCH)
+
+# Regenerates backend/supabase/database.types.ts after a migration changed.
+db-types: $(NPM_STAMP)
+	npx tsx tools/db-types/generate.ts
 
 clean:
 	rm -rf build page/dist $(STAMPS) bench/.out e2e/.artifacts

@@ -28,7 +28,7 @@ if curl -fsS --max-time 2 http://127.0.0.1:54421/health >/dev/null 2>&1; then
   echo "run: a local backend already answers on 127.0.0.1:54421; using it"
 else
   # tsx itself (not npx) so that stopping this pid stops the backend and its PostgreSQL.
-  (cd backend/local && exec ./node_modules/.bin/tsx src/main.ts) >"$backend_log" 2>&1 &
+  (cd backend/local && exec ../../node_modules/.bin/tsx src/main.ts) >"$backend_log" 2>&1 &
   backend_pid=$!
   for _ in $(seq 1 300); do
     curl -fsS --max-time 2 http://127.0.0.1:54421/health >/dev/null 2>&1 && break
@@ -42,11 +42,11 @@ else
   echo "run: local backend on http://127.0.0.1:54421 (log: $backend_log)"
 fi
 # Seed data: an administrator (credentials printed), built-in agents, invitation codes.
-(cd backend/local && ./node_modules/.bin/tsx src/seed-cli.ts)
+(cd backend/local && ../../node_modules/.bin/tsx src/seed-cli.ts)
 
 # The demo worker claims and runs the jobs submitted in the window.
 worker_log=backend/local/.data/worker.log
-(cd worker && exec ./node_modules/.bin/tsx src/main.ts) >"$worker_log" 2>&1 &
+(cd worker && exec ../node_modules/.bin/tsx src/main.ts) >"$worker_log" 2>&1 &
 worker_pid=$!
 echo "run: demo worker started (log: $worker_log)"
 

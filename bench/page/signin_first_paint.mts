@@ -1,17 +1,17 @@
 // First contentful paint of the sign-in screen against a static page on the same server.
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { launchChromium } from "../../e2e/support/chromium.ts";
-import { serveStatic } from "../../e2e/support/static-server.ts";
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launchChromium } from '../../e2e/support/chromium.ts';
+import { serveStatic } from '../../e2e/support/static-server.ts';
 
-const dist = path.resolve(process.argv[2] ?? "../page/dist");
-const root = mkdtempSync(path.join(os.tmpdir(), "corvane-bench-page-"));
+const dist = path.resolve(process.argv[2] ?? '../page/dist');
+const root = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-page-'));
 cpSync(dist, root, { recursive: true });
 writeFileSync(
-  path.join(root, "baseline.html"),
+  path.join(root, 'baseline.html'),
   '<!doctype html><html><head><meta charset="utf-8"><title>b</title></head>' +
-    "<body><h1>VELK Corvane</h1><p>Static baseline page.</p></body></html>",
+    '<body><h1>VELK Corvane</h1><p>Static baseline page.</p></body></html>',
 );
 
 const server = await serveStatic(root);
@@ -23,15 +23,15 @@ try {
     await page.goto(url);
     await page.waitForSelector(ready);
     const ms = await page.waitForFunction(() => {
-      const entry = performance.getEntriesByName("first-contentful-paint")[0];
+      const entry = performance.getEntriesByName('first-contentful-paint')[0];
       return entry ? entry.startTime : 0;
     });
     const value = (await ms.jsonValue()) as number;
     await context.close();
     return value;
   };
-  const baseline = await firstPaint(`${server.url}/baseline.html`, "h1");
-  const ours = await firstPaint(`${server.url}/`, "#auth-submit-btn");
+  const baseline = await firstPaint(`${server.url}/baseline.html`, 'h1');
+  const ours = await firstPaint(`${server.url}/`, '#auth-submit-btn');
   console.log(
     `bench signin_first_paint: ${(ours / baseline).toFixed(2)}x (${ours.toFixed(0)} ms vs ${baseline.toFixed(0)} ms)`,
   );

@@ -3,7 +3,16 @@
 // MiniBrowser gets it over HTTP. The probe reports to a beacon on 127.0.0.1:54421, the one
 // loopback address the shell's content security policy lets the page reach.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync,
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -25,7 +34,10 @@ function makeBenchPage(dir: string, withBlob: boolean): void {
   const index = path.join(dir, 'index.html');
   const html = readFileSync(index, 'utf8');
   // The probe runs before the page's own scripts.
-  writeFileSync(index, html.replace('<head>', '<head>\n    <script src="./bench-probe.js"></script>'));
+  writeFileSync(
+    index,
+    html.replace('<head>', '<head>\n    <script src="./bench-probe.js"></script>'),
+  );
   writeFileSync(
     path.join(dir, 'bench-probe.js'),
     `(() => {
@@ -91,30 +103,51 @@ async function startBeacon(pageDir: string) {
     const url = new URL(req.url ?? '/', `http://127.0.0.1:${BEACON_PORT}`);
     const kind = url.pathname.slice(1);
     const at = performance.now();
-    const i = waiters.findIndex((w) => w.kind === kind || (kind === 'ipc-error' && w.kind === 'ipc'));
+    const i = waiters.findIndex(
+      (w) => w.kind === kind || (kind === 'ipc-error' && w.kind === 'ipc'),
+    );
     if (i >= 0) waiters.splice(i, 1)[0].resolve({ kind, query: url.searchParams, at });
     if (kind === 'first-script' || kind === 'ipc' || kind === 'ipc-error') {
       res.writeHead(204, { 'access-control-allow-origin': '*' }).end();
       return;
     }
-    const file = path.join(pageDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^\/+/, '') || 'index.html');
+    const file = path.join(
+      pageDir,
+      path.normalize(decodeURIComponent(url.pathname)).replace(/^\/+/, '') || 'index.html',
+    );
     try {
       const body = readFileSync(file.startsWith(pageDir) ? file : path.join(pageDir, 'index.html'));
-      const type = file.endsWith('.html') ? 'text/html' : file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : 'application/octet-stream';
+      const type = file.endsWith('.html')
+        ? 'text/html'
+        : file.endsWith('.js')
+          ? 'text/javascript'
+          : file.endsWith('.css')
+            ? 'text/css'
+            : 'application/octet-stream';
       res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store' }).end(body);
     } catch {
-      res.writeHead(200, { 'content-type': 'text/html' }).end(readFileSync(path.join(pageDir, 'index.html')));
+      res
+        .writeHead(200, { 'content-type': 'text/html' })
+        .end(readFileSync(path.join(pageDir, 'index.html')));
     }
   });
   await new Promise<void>((resolve, reject) => {
-    server.once('error', () => reject(new Error(`port ${BEACON_PORT} is busy (is the local backend running?)`)));
+    server.once('error', () =>
+      reject(new Error(`port ${BEACON_PORT} is busy (is the local backend running?)`)),
+    );
     server.listen(BEACON_PORT, '127.0.0.1', resolve);
   });
   return {
     next(kind: string, timeoutMs = 60_000): Promise<Beacon> {
       return new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error(`no ${kind} beacon`)), timeoutMs);
-        waiters.push({ kind, resolve: (b) => { clearTimeout(timer); resolve(b); } });
+        waiters.push({
+          kind,
+          resolve: (b) => {
+            clearTimeout(timer);
+            resolve(b);
+          },
+        });
       });
     },
     close: () => new Promise<void>((r) => server.close(() => r())),
@@ -178,7 +211,13 @@ async function main(): Promise<void> {
   const beacon = await startBeacon(pageDir);
   const home = path.join(root, 'home');
   mkdirSync(home);
-  const env = { ...process.env, DISPLAY: display.name, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') };
+  const env = {
+    ...process.env,
+    DISPLAY: display.name,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+  };
   const running: ChildProcess[] = [];
   try {
     const shell = makePortableShell(root, false);
@@ -205,10 +244,21 @@ async function main(): Promise<void> {
         base.push(await launch(MINIBROWSER, [`http://127.0.0.1:${BEACON_PORT}/index.html`]));
       }
       if (!only || only === 'shell_cold_start') {
-        line('shell_cold_start', median(ours.map((r) => r.ms)), median(base.map((r) => r.ms)), 'ms');
+        line(
+          'shell_cold_start',
+          median(ours.map((r) => r.ms)),
+          median(base.map((r) => r.ms)),
+          'ms',
+        );
       }
       if (!only || only === 'shell_memory') {
-        line('shell_memory', median(ours.map((r) => r.kib)) / 1024, median(base.map((r) => r.kib)) / 1024, 'MiB', 1);
+        line(
+          'shell_memory',
+          median(ours.map((r) => r.kib)) / 1024,
+          median(base.map((r) => r.kib)) / 1024,
+          'MiB',
+          1,
+        );
       }
     }
     if (!only || only === 'ipc_raw_bytes') {
@@ -217,7 +267,8 @@ async function main(): Promise<void> {
       const ipc = spawn(ipcShell, [], { env, stdio: 'ignore' });
       running.push(ipc);
       const result = await beacon.next('ipc', 600_000);
-      if (result.kind === 'ipc-error') throw new Error(`ipc bench failed: ${result.query.get('reply')}`);
+      if (result.kind === 'ipc-error')
+        throw new Error(`ipc bench failed: ${result.query.get('reply')}`);
       const fetchMs = median(result.query.get('fetch')!.split(',').map(Number));
       const invokeMs = median(result.query.get('invoke')!.split(',').map(Number));
       const mbps = IPC_BYTES / 1e6 / (invokeMs / 1000);

@@ -41,7 +41,9 @@ function serve(root) {
       file.startsWith(root) && existsSync(file) && statSync(file).isFile()
         ? file
         : path.join(root, 'index.html');
-    res.writeHead(200, { 'content-type': types[path.extname(target)] ?? 'application/octet-stream' });
+    res.writeHead(200, {
+      'content-type': types[path.extname(target)] ?? 'application/octet-stream',
+    });
     createReadStream(target).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -75,7 +77,8 @@ export async function runPageBench({ dir, global, count, runs, warmUp, render, l
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
-    const measure = (fn, n) => page.evaluate(([g, name, rows]) => window[g][name](rows), [global, fn, n]);
+    const measure = (fn, n) =>
+      page.evaluate(([g, name, rows]) => window[g][name](rows), [global, fn, n]);
     // One warm-up of each path so that code loading and first-use costs are not measured.
     for (const fn of [oursFn, plainFn, liveFn]) await measure(fn, warmUp);
 

@@ -6,7 +6,11 @@ export async function runDemoWorker(
   backend: { url: string; anonKey: string; serviceRoleKey: string },
   stepMs: number,
 ): Promise<RunningWorker> {
-  const credentials = await provisionWorkerAccount(backend.url, backend.serviceRoleKey, 'demo-worker');
+  const credentials = await provisionWorkerAccount(
+    backend.url,
+    backend.serviceRoleKey,
+    'demo-worker',
+  );
   return startWorker({
     url: backend.url,
     anonKey: backend.anonKey,

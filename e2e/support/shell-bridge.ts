@@ -5,9 +5,19 @@ import path from 'node:path';
 import { artifactsDir } from './paths.ts';
 import type { ShellSession } from './webdriver.ts';
 
+/** The XDG folders and temporary folder of one test home. */
+export interface ShellHomeEnv {
+  HOME: string;
+  XDG_DATA_HOME: string;
+  XDG_CONFIG_HOME: string;
+  XDG_CACHE_HOME: string;
+  TMPDIR: string;
+  [name: string]: string;
+}
+
 export interface ShellHome {
   root: string;
-  env: Record<string, string>;
+  env: ShellHomeEnv;
   downloads: string;
   updatesDir: string;
 }

@@ -23,7 +23,12 @@ export function buildSignedShell(): string {
   execFileSync(
     'cmake',
     [
-      '-S', repoRoot, '-B', signedBuildDir, '-G', 'Ninja',
+      '-S',
+      repoRoot,
+      '-B',
+      signedBuildDir,
+      '-G',
+      'Ninja',
       '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
       `-DCORVANE_UPDATER_PUBLIC_KEY=${keySetting}`,
     ],
@@ -37,8 +42,17 @@ export function buildSignedShell(): string {
 export function signWithTestKey(file: string, version: string): string {
   execFileSync(
     'minisign',
-    ['-S', '-s', testSecretKey, '-m', file, '-x', `${file}.minisig`, '-t',
-      `timestamp:${Math.floor(Date.now() / 1000)}\tversion:${version}`],
+    [
+      '-S',
+      '-s',
+      testSecretKey,
+      '-m',
+      file,
+      '-x',
+      `${file}.minisig`,
+      '-t',
+      `timestamp:${Math.floor(Date.now() / 1000)}\tversion:${version}`,
+    ],
     { stdio: 'ignore' },
   );
   return Buffer.from(readFileSync(`${file}.minisig`, 'utf8')).toString('base64');

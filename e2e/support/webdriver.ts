@@ -83,7 +83,9 @@ export class ShellSession {
         },
       }),
     });
-    const body = (await res.json()) as { value: { sessionId?: string; error?: string; message?: string } };
+    const body = (await res.json()) as {
+      value: { sessionId?: string; error?: string; message?: string };
+    };
     if (!body.value.sessionId) {
       driver.kill();
       windowManager?.kill('SIGTERM');

@@ -95,7 +95,8 @@ describe('a web bundle of the real page in the shell', () => {
         confirmed: boolean;
       };
     const deadline = Date.now() + 20_000;
-    while (!state().confirmed && Date.now() < deadline) await new Promise((r) => setTimeout(r, 200));
+    while (!state().confirmed && Date.now() < deadline)
+      await new Promise((r) => setTimeout(r, 200));
     expect(state()).toMatchObject({ active: '0.9.0', confirmed: true });
 
     await shell.stop();

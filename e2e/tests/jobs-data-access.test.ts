@@ -59,8 +59,7 @@ afterAll(async () => {
   if (dataDir) await rm(dataDir, { recursive: true, force: true });
 });
 
-const file = (name: string, text: string, type = 'text/plain') =>
-  new File([text], name, { type });
+const file = (name: string, text: string, type = 'text/plain') => new File([text], name, { type });
 
 function input(overrides: Partial<CreateJobInput> = {}): CreateJobInput {
   return {
@@ -91,7 +90,11 @@ describe('create', () => {
       admin,
       cache,
       input({
-        files: [file('报告.pdf', '%PDF', 'application/pdf'), file('same.txt', 'a'), file('same.txt', 'b')],
+        files: [
+          file('报告.pdf', '%PDF', 'application/pdf'),
+          file('same.txt', 'a'),
+          file('same.txt', 'b'),
+        ],
         onProgress: (name) => progress.push(name),
       }),
     );
@@ -145,9 +148,17 @@ describe('create', () => {
 describe('rerun, cancel and delete draft', () => {
   it('reruns a job with its inputs copied inside storage and submits the copy', async () => {
     const cache = await loadedCache();
-    const original = await api.createJob(admin, cache, input({ files: [file('in.txt', 'payload')] }));
+    const original = await api.createJob(
+      admin,
+      cache,
+      input({ files: [file('in.txt', 'payload')] }),
+    );
     const copy = await api.rerunJob(admin, original);
-    expect(copy).toMatchObject({ status: 'queued', title: original.title, metadata: { rerun_of: original.id } });
+    expect(copy).toMatchObject({
+      status: 'queued',
+      title: original.title,
+      metadata: { rerun_of: original.id },
+    });
     const [oldInput] = await api.fetchJobArtifacts(admin, original.id);
     const [newInput] = await api.fetchJobArtifacts(admin, copy.id);
     expect(newInput).toMatchObject({ name: 'in.txt', kind: 'input', size_bytes: 7 });
@@ -170,7 +181,11 @@ describe('rerun, cancel and delete draft', () => {
 
   it('deletes a draft even when its files are already gone', async () => {
     const cache = await loadedCache();
-    const draft = await api.createJob(admin, cache, input({ submit: false, files: [file('a.txt', 'a')] }));
+    const draft = await api.createJob(
+      admin,
+      cache,
+      input({ submit: false, files: [file('a.txt', 'a')] }),
+    );
     const [artifact] = await api.fetchJobArtifacts(admin, draft.id);
     await admin.storage.from('job-artifacts').remove([artifact!.storage_path]);
     cache.setQueryData(jobsKey(adminId), await api.fetchJobs(admin, adminId));
@@ -181,7 +196,7 @@ describe('rerun, cancel and delete draft', () => {
     expect(data).toEqual([]);
   });
 
-  it("reports a delete that removed nothing instead of dropping the job from the list", async () => {
+  it('reports a delete that removed nothing instead of dropping the job from the list', async () => {
     const cache = await loadedCache();
     const draft = await api.createJob(admin, cache, input({ submit: false }));
     const stranger = client(backend.anonKey);
@@ -192,7 +207,9 @@ describe('rerun, cancel and delete draft', () => {
       options: { data: { invite_code: seeded.invitationCodes[0] } },
     });
     expect(signUp.error).toBeNull();
-    await expect(api.deleteDraft(stranger, draft)).rejects.toThrow('the draft could not be deleted');
+    await expect(api.deleteDraft(stranger, draft)).rejects.toThrow(
+      'the draft could not be deleted',
+    );
     const { data } = await admin.from('jobs').select('id').eq('id', draft.id);
     expect(data).toHaveLength(1);
   });

@@ -106,7 +106,10 @@ async function watchRow(target: Page, jobId: string) {
 }
 
 const seenStatuses = (target: Page, jobId: string) =>
-  target.evaluate((id) => (window as unknown as { __seen: Record<string, string[]> }).__seen[id], jobId);
+  target.evaluate(
+    (id) => (window as unknown as { __seen: Record<string, string[]> }).__seen[id],
+    jobId,
+  );
 
 async function newJobId(target: Page): Promise<string> {
   await target.waitForURL(/\/jobs\/[0-9a-f-]{36}$/);
@@ -218,7 +221,9 @@ describe('jobs against the demo worker', () => {
     await page.waitForSelector('.ys-page-header .ys-status--cancelled');
 
     await go(page, '/jobs', `#job-row-${id} .ys-status--cancelled`);
-    expect(await page.locator('label[for="jobs-filter-cancelled"]').textContent()).toBe('Cancelled (1)');
+    expect(await page.locator('label[for="jobs-filter-cancelled"]').textContent()).toBe(
+      'Cancelled (1)',
+    );
     await go(page, '/', '#kpi-active');
     expect(await page.locator('#kpi-active .ys-kpi__value').textContent()).toBe('0');
     // The worker stopped the run: no outputs were recorded for the cancelled job.
@@ -248,7 +253,9 @@ describe('jobs against the demo worker', () => {
     await other.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
     const second = await other.newPage();
     const frames: string[] = [];
-    second.on('websocket', (socket) => socket.on('framereceived', (f) => frames.push(String(f.payload))));
+    second.on('websocket', (socket) =>
+      socket.on('framereceived', (f) => frames.push(String(f.payload))),
+    );
     await second.goto(server.url + '/jobs');
     await signIn(second, email, password);
     await second.waitForSelector('#jobs-empty');
@@ -283,7 +290,9 @@ describe('jobs against the demo worker', () => {
     ]);
     await page.waitForSelector('#new-job-submit-btn:not([disabled])');
     await page.click('#new-job-worker');
-    await page.getByRole('option', { name: /^Logged-out box · Idle · no engine logged in$/ }).click();
+    await page
+      .getByRole('option', { name: /^Logged-out box · Idle · no engine logged in$/ })
+      .click();
     await page.waitForSelector('#new-job-no-engine');
     expect(await page.isDisabled('#new-job-submit-btn')).toBe(true);
     expect(await page.isDisabled('#new-job-draft-btn')).toBe(true);

@@ -69,7 +69,9 @@ describe('the command bridge in the real shell', () => {
       ok: false,
       error: 'missing x-version',
     });
-    const { ['x-native-api']: _dropped, ...noApi } = headers;
+    const noApi = Object.fromEntries(
+      Object.entries(headers).filter(([name]) => name !== 'x-native-api'),
+    );
     expect(await invoke(shell, 'web_update_install', { bytesBase64: b64('PK') }, noApi)).toEqual({
       ok: false,
       error: 'missing x-native-api',
@@ -151,9 +153,14 @@ describe('the command bridge in the real shell', () => {
   it('writes inside Downloads and refuses paths outside it', async () => {
     const inside = path.join(home.downloads, 'report 1.txt');
     expect(
-      await invoke(shell, 'fs:write_file', { bytesBase64: b64('hello') }, {
-        'x-path': encodeURIComponent(inside),
-      }),
+      await invoke(
+        shell,
+        'fs:write_file',
+        { bytesBase64: b64('hello') },
+        {
+          'x-path': encodeURIComponent(inside),
+        },
+      ),
     ).toEqual({ ok: true, value: null });
     expect(readFileSync(inside, 'utf8')).toBe('hello');
     expect(await invoke(shell, 'fs:exists', { path: inside })).toEqual({ ok: true, value: true });
@@ -170,9 +177,14 @@ describe('the command bridge in the real shell', () => {
     escapes.push(path.join(home.downloads, 'link-out', 'planted.txt'));
     for (const p of escapes) {
       expect(
-        await invoke(shell, 'fs:write_file', { bytesBase64: b64('x') }, {
-          'x-path': encodeURIComponent(p),
-        }),
+        await invoke(
+          shell,
+          'fs:write_file',
+          { bytesBase64: b64('x') },
+          {
+            'x-path': encodeURIComponent(p),
+          },
+        ),
         p,
       ).toEqual({ ok: false, error: `forbidden path: ${p}` });
     }
@@ -242,7 +254,10 @@ describe('the command bridge in the real shell', () => {
     beforeAll(async () => {
       const root = path.join(home.root, 'site');
       mkdirSync(root, { recursive: true });
-      writeFileSync(path.join(root, 'index.html'), '<!doctype html><title>other</title><p>other</p>');
+      writeFileSync(
+        path.join(root, 'index.html'),
+        '<!doctype html><title>other</title><p>other</p>',
+      );
       server = await serveStatic(root);
     });
     afterAll(async () => {

@@ -316,7 +316,6 @@ describe('dialog picks across a restart', () => {
   });
 });
 
-
 // A strip the page marks as a drag region, at the top left of the page; gives its centre in
 // page pixels (Xvfb runs at scale 1, so page and screen pixels are the same size).
 async function addDragRegion(shell: ShellSession): Promise<{ x: number; y: number }> {

@@ -96,7 +96,10 @@ describe('web bundle updates in the real shell', () => {
   it('installs a signed bundle sent as raw bytes and switches to it on apply', async () => {
     const s = shell!;
     const bundle = makeBundle(home, '0.3.0');
-    expect(await invoke(s, 'web_update_apply')).toEqual({ ok: false, error: 'no update is staged' });
+    expect(await invoke(s, 'web_update_apply')).toEqual({
+      ok: false,
+      error: 'no update is staged',
+    });
     expect(await invoke(s, 'web_update_install', bundle, bundle.headers)).toEqual({
       ok: true,
       value: '0.3.0',
@@ -141,7 +144,9 @@ describe('web bundle updates in the real shell', () => {
   it('confirms a bundle on trial and resets to the built-in page without a restart', async () => {
     const s = shell!;
     const bundle = makeBundle(home, '0.3.1');
-    expect(await invoke(s, 'web_update_install', bundle, bundle.headers)).toMatchObject({ ok: true });
+    expect(await invoke(s, 'web_update_install', bundle, bundle.headers)).toMatchObject({
+      ok: true,
+    });
     expect(await invoke(s, 'web_update_apply')).toEqual({ ok: true, value: null });
     await s.command('POST', '/url', { url: 'corvane://localhost/' });
     expect(await heading(s)).toBe('bundle 0.3.1');
