@@ -4,6 +4,7 @@
 import { randomBytes } from 'node:crypto';
 import { createClient } from '@supabase/supabase-js';
 import ws from 'ws';
+import type { Database } from '../../backend/supabase/database.types.ts';
 
 export interface WorkerCredentials {
   email: string;
@@ -20,7 +21,7 @@ export async function provisionWorkerAccount(
   serviceRoleKey: string,
   workerId: string,
 ): Promise<WorkerCredentials> {
-  const admin = createClient(url, serviceRoleKey, {
+  const admin = createClient<Database>(url, serviceRoleKey, {
     auth: { persistSession: false, autoRefreshToken: false },
     // Node 20 has no WebSocket of its own; the admin calls never open one.
     realtime: { transport: ws as never },

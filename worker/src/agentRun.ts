@@ -1,17 +1,18 @@
 // The demo agent: a scripted run that reads the job's inputs, "thinks", calls tools, writes a
 // plan and output files, and ends with a Markdown report, the way a real engine's run reads
 // on the timeline. Every step first checks that the job is still wanted.
+import type { Json, Tables } from '../../backend/supabase/database.types.ts';
 import { boxSolid } from './solid.ts';
 import { plateDrawing, readDrawing, type DrawingFacts } from './drawings.ts';
 
-export interface RunJob {
-  id: string;
-  title: string;
-  instructions: string;
-  engine: string | null;
-  builtin_agent: string | null;
-  options: { effort?: unknown; locale?: unknown } | null;
-}
+/** The fields of a job row that a run reads. */
+export type RunJob = Pick<
+  Tables<'jobs'>,
+  'id' | 'title' | 'instructions' | 'engine' | 'builtin_agent' | 'options'
+>;
+
+/** An event's structured details: a JSON object, as `job_events.payload` holds it. */
+export type EventPayload = { [key: string]: Json | undefined };
 
 export interface InputFile {
   name: string;
@@ -32,7 +33,7 @@ export class JobCancelled extends Error {
 
 /** What the run may do: report events, wait between steps, and stop when cancelled. */
 export interface RunContext {
-  event(kind: string, message: string | null, payload?: Record<string, unknown>): Promise<void>;
+  event(kind: string, message: string | null, payload?: EventPayload): Promise<void>;
   /** Waits one step; throws `JobCancelled` once the job is no longer running. */
   step(): Promise<void>;
 }
@@ -64,10 +65,16 @@ export class RunFailed extends Error {
   }
 }
 
+/** The job's `options` object; any other JSON value reads as no options. */
+function jobOptions(options: Json): EventPayload {
+  return options !== null && typeof options === 'object' && !Array.isArray(options) ? options : {};
+}
+
 export async function runAgent(job: RunJob, inputs: InputFile[], ctx: RunContext): Promise<RunResult> {
   const engine = job.engine ?? 'claude-code';
-  const english = job.options?.locale !== 'zh-CN';
-  const effort = typeof job.options?.effort === 'string' ? job.options.effort : null;
+  const options = jobOptions(job.options);
+  const english = options.locale !== 'zh-CN';
+  const effort = typeof options.effort === 'string' ? options.effort : null;
 
   await ctx.event('progress', `Downloaded ${inputs.length} input file(s)`, {
     code: 'inputs_downloaded',

@@ -1,5 +1,6 @@
 // What the worker reports about itself in its `workers` row.
 import os from 'node:os';
+import type { TablesInsert, TablesUpdate } from '../../backend/supabase/database.types.ts';
 
 export const WORKER_VERSION = '0.2.2';
 
@@ -9,7 +10,10 @@ const PLATFORM_NAMES: Record<string, string> = { darwin: 'macos', win32: 'window
 const ARCH_NAMES: Record<string, string> = { x64: 'x86_64', arm64: 'aarch64' };
 
 /** The demo engines: one signed in with usage figures, one logged out. */
-export function engineReport(now: Date, usedPercent: number) {
+export function engineReport(
+  now: Date,
+  usedPercent: number,
+): Required<Pick<TablesUpdate<'workers'>, 'engines' | 'engine_status'>> {
   const inHours = (hours: number) => new Date(now.getTime() + hours * 3_600_000).toISOString();
   return {
     engines: ['claude-code', 'codex'],
@@ -44,11 +48,12 @@ export function registrationRow(
   builtinAgents: string[],
   now: Date,
   usedPercent: number,
-) {
+): TablesInsert<'workers'> {
+  const status: WorkerState = 'idle';
   return {
     id: workerId,
     name,
-    status: 'idle' as WorkerState,
+    status,
     last_heartbeat_at: now.toISOString(),
     version: WORKER_VERSION,
     capabilities: {

@@ -2,8 +2,11 @@
 // a live event stream, upload its outputs and finish it — or stop when the job is cancelled.
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import ws from 'ws';
-import { JobCancelled, RunFailed, runAgent, type InputFile, type RunJob } from './agentRun.ts';
+import type { Database, Tables, TablesUpdate } from '../../backend/supabase/database.types.ts';
+import { JobCancelled, RunFailed, runAgent, type InputFile } from './agentRun.ts';
 import { engineReport, registrationRow, type WorkerState } from './registration.ts';
+
+type Client = SupabaseClient<Database>;
 
 const BUCKET = 'job-artifacts';
 
@@ -31,10 +34,6 @@ export interface RunningWorker {
   readonly handled: string[];
 }
 
-interface ClaimedJob extends RunJob {
-  status: string;
-}
-
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function check<T>(result: { data: T; error: unknown }): T {
@@ -47,7 +46,7 @@ export async function startWorker(options: WorkerOptions): Promise<RunningWorker
   const stepMs = options.stepMs ?? 900;
   const pollMs = options.pollMs ?? 1500;
   const heartbeatMs = options.heartbeatMs ?? 20_000;
-  const client = createClient(options.url, options.anonKey, {
+  const client = createClient<Database>(options.url, options.anonKey, {
     auth: { persistSession: false, autoRefreshToken: true },
     realtime: { transport: ws as never },
   });
@@ -58,7 +57,7 @@ export async function startWorker(options: WorkerOptions): Promise<RunningWorker
   if (signIn.error) throw signIn.error;
 
   const agents = check(await client.from('builtin_agents').select('id').eq('enabled', true)) ?? [];
-  const agentIds = (agents as { id: string }[]).map((agent) => agent.id);
+  const agentIds = agents.map((agent) => agent.id);
   let usedPercent = 12;
   check(
     await client
@@ -70,7 +69,7 @@ export async function startWorker(options: WorkerOptions): Promise<RunningWorker
   let stopping = false;
   const handled: string[] = [];
 
-  const report = async (fields: Record<string, unknown>) => {
+  const report = async (fields: TablesUpdate<'workers'>) => {
     const { error } = await client
       .from('workers')
       .update({ ...fields, last_heartbeat_at: new Date().toISOString() })
@@ -84,10 +83,9 @@ export async function startWorker(options: WorkerOptions): Promise<RunningWorker
 
   const loop = (async () => {
     while (!stopping) {
-      let job: ClaimedJob | null = null;
+      let job: Tables<'jobs'> | null = null;
       try {
-        const claimed = check(await client.rpc('claim_job')) as ClaimedJob[] | ClaimedJob | null;
-        job = Array.isArray(claimed) ? (claimed[0] ?? null) : claimed;
+        job = check(await client.rpc('claim_job'))?.[0] ?? null;
       } catch (error) {
         log(`claim failed: ${(error as Error).message}`);
       }
@@ -118,14 +116,14 @@ export async function startWorker(options: WorkerOptions): Promise<RunningWorker
   };
 }
 
-async function jobStatus(client: SupabaseClient, jobId: string): Promise<string | null> {
+async function jobStatus(client: Client, jobId: string): Promise<string | null> {
   const { data } = await client.from('jobs').select('status').eq('id', jobId).maybeSingle();
-  return (data as { status: string } | null)?.status ?? null;
+  return data?.status ?? null;
 }
 
 async function runClaimed(
-  client: SupabaseClient,
-  job: ClaimedJob,
+  client: Client,
+  job: Tables<'jobs'>,
   stepMs: number,
   log: (line: string) => void,
 ): Promise<void> {
@@ -202,7 +200,7 @@ async function runClaimed(
   }
 }
 
-async function downloadInputs(client: SupabaseClient, jobId: string): Promise<InputFile[]> {
+async function downloadInputs(client: Client, jobId: string): Promise<InputFile[]> {
   const rows = check(
     await client
       .from('job_artifacts')
@@ -210,7 +208,7 @@ async function downloadInputs(client: SupabaseClient, jobId: string): Promise<In
       .eq('job_id', jobId)
       .eq('kind', 'input')
       .order('created_at'),
-  ) as { name: string; storage_path: string }[];
+  );
   const files: InputFile[] = [];
   for (const row of rows ?? []) {
     const blob = check(await client.storage.from(BUCKET).download(row.storage_path));

@@ -1,5 +1,6 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { TablesInsert } from '../../backend/supabase/database.types.ts';
 import { provisionWorkerAccount } from '../src/account.ts';
 import { plateDrawing } from '../src/drawings.ts';
 import { startWorker, type RunningWorker } from '../src/worker.ts';
@@ -15,7 +16,7 @@ async function waitFor<T>(read: () => Promise<T>, done: (value: T) => boolean, m
   }
 }
 
-async function submit(client: SupabaseClient, fields: Record<string, unknown>, files: [string, string][] = []) {
+async function submit(client: SupabaseClient, fields: TablesInsert<'jobs'>, files: [string, string][] = []) {
   const { data: job, error } = await client.from('jobs').insert(fields).select('*').single();
   if (error) throw error;
   for (const [name, text] of files) {
