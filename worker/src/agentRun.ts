@@ -70,7 +70,11 @@ function jobOptions(options: Json): EventPayload {
   return options !== null && typeof options === 'object' && !Array.isArray(options) ? options : {};
 }
 
-export async function runAgent(job: RunJob, inputs: InputFile[], ctx: RunContext): Promise<RunResult> {
+export async function runAgent(
+  job: RunJob,
+  inputs: InputFile[],
+  ctx: RunContext,
+): Promise<RunResult> {
   const engine = job.engine ?? 'claude-code';
   const options = jobOptions(job.options);
   const english = options.locale !== 'zh-CN';
@@ -205,10 +209,7 @@ function reportMarkdown(
   }
   lines.push(english ? '## Inputs' : '## 输入文件', '');
   if (inputs.length === 0) lines.push(english ? '_No input files._' : '_没有输入文件。_');
-  lines.push(
-    ...inputs.map((file) => `- \`${file.name}\` (${file.bytes.length} bytes)`),
-    '',
-  );
+  lines.push(...inputs.map((file) => `- \`${file.name}\` (${file.bytes.length} bytes)`), '');
   if (facts.length > 0) {
     lines.push(
       english ? '## Drawings' : '## 图纸',
@@ -225,7 +226,12 @@ function reportMarkdown(
     );
   }
   if (outputs.length > 0) {
-    lines.push(english ? '## Outputs' : '## 输出文件', '', ...outputs.map((file) => `- \`${file.name}\``), '');
+    lines.push(
+      english ? '## Outputs' : '## 输出文件',
+      '',
+      ...outputs.map((file) => `- \`${file.name}\``),
+      '',
+    );
   }
   lines.push(
     english

@@ -37,7 +37,8 @@ export function readDrawing(text: string): DrawingFacts {
       maxY = Math.max(maxY, number);
     }
   }
-  const extents = Number.isFinite(minX) && Number.isFinite(minY) ? { minX, minY, maxX, maxY } : null;
+  const extents =
+    Number.isFinite(minX) && Number.isFinite(minY) ? { minX, minY, maxX, maxY } : null;
   return { layers: [...layers].sort(), entities, extents };
 }
 
@@ -55,7 +56,15 @@ function layerTable(names: [string, number][]): string {
       [6, 'CONTINUOUS'],
     ]),
   );
-  return [pairs([[0, 'TABLE'], [2, 'LAYER'], [70, names.length]]), ...rows, pairs([[0, 'ENDTAB']])].join('\n');
+  return [
+    pairs([
+      [0, 'TABLE'],
+      [2, 'LAYER'],
+      [70, names.length],
+    ]),
+    ...rows,
+    pairs([[0, 'ENDTAB']]),
+  ].join('\n');
 }
 
 function line(layer: string, x1: number, y1: number, x2: number, y2: number): string {
@@ -92,17 +101,34 @@ export function plateDrawing(width: number, height: number): string {
     line('CENTER', cx - radius * 1.5, cy, cx + radius * 1.5, cy),
     line('CENTER', cx, cy - radius * 1.5, cx, cy + radius * 1.5),
   ];
-  return [
-    pairs([[0, 'SECTION'], [2, 'HEADER'], [9, '$ACADVER'], [1, 'AC1009'], [0, 'ENDSEC']]),
-    pairs([[0, 'SECTION'], [2, 'TABLES']]),
-    layerTable([
-      ['OUTLINE', 7],
-      ['HOLES', 1],
-      ['CENTER', 3],
-    ]),
-    pairs([[0, 'ENDSEC']]),
-    pairs([[0, 'SECTION'], [2, 'ENTITIES']]),
-    ...entities,
-    pairs([[0, 'ENDSEC'], [0, 'EOF']]),
-  ].join('\n') + '\n';
+  return (
+    [
+      pairs([
+        [0, 'SECTION'],
+        [2, 'HEADER'],
+        [9, '$ACADVER'],
+        [1, 'AC1009'],
+        [0, 'ENDSEC'],
+      ]),
+      pairs([
+        [0, 'SECTION'],
+        [2, 'TABLES'],
+      ]),
+      layerTable([
+        ['OUTLINE', 7],
+        ['HOLES', 1],
+        ['CENTER', 3],
+      ]),
+      pairs([[0, 'ENDSEC']]),
+      pairs([
+        [0, 'SECTION'],
+        [2, 'ENTITIES'],
+      ]),
+      ...entities,
+      pairs([
+        [0, 'ENDSEC'],
+        [0, 'EOF'],
+      ]),
+    ].join('\n') + '\n'
+  );
 }

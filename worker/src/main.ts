@@ -17,7 +17,8 @@ function option(name: string): string | undefined {
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const settingsFile =
-  option('--settings') ?? path.resolve(here, '..', '..', 'backend', 'local', '.data', 'settings.json');
+  option('--settings') ??
+  path.resolve(here, '..', '..', 'backend', 'local', '.data', 'settings.json');
 
 interface Settings {
   url?: string;
@@ -42,7 +43,9 @@ const name = option('--name') ?? 'Demo worker';
 const stepMs = Number(option('--step-ms') ?? 900);
 
 if (!url || !anonKey) {
-  console.error(`worker: no backend given (--url and --key, or a settings file at ${settingsFile})`);
+  console.error(
+    `worker: no backend given (--url and --key, or a settings file at ${settingsFile})`,
+  );
   process.exit(2);
 }
 

@@ -6,7 +6,11 @@ export const WORKER_VERSION = '0.2.2';
 
 export type WorkerState = 'idle' | 'busy' | 'draining' | 'offline';
 
-const PLATFORM_NAMES: Record<string, string> = { darwin: 'macos', win32: 'windows', linux: 'linux' };
+const PLATFORM_NAMES: Record<string, string> = {
+  darwin: 'macos',
+  win32: 'windows',
+  linux: 'linux',
+};
 const ARCH_NAMES: Record<string, string> = { x64: 'x86_64', arm64: 'aarch64' };
 
 /** The demo engines: one signed in with usage figures, one logged out. */

@@ -28,11 +28,15 @@ export function boxSolid(name: string, size: Vec, timestamp = new Date().toISOSt
   const [w, d, h] = size;
   const s = new StepWriter();
   const appContext = s.add("APPLICATION_CONTEXT('automotive design')");
-  s.add(`APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000,${appContext})`);
+  s.add(
+    `APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000,${appContext})`,
+  );
   const productContext = s.add(`PRODUCT_CONTEXT('',${appContext},'mechanical')`);
   const product = s.add(`PRODUCT('${name}','${name}','',(${productContext}))`);
   const formation = s.add(`PRODUCT_DEFINITION_FORMATION('','',${product})`);
-  const definitionContext = s.add(`PRODUCT_DEFINITION_CONTEXT('part definition',${appContext},'design')`);
+  const definitionContext = s.add(
+    `PRODUCT_DEFINITION_CONTEXT('part definition',${appContext},'design')`,
+  );
   const definition = s.add(`PRODUCT_DEFINITION('design','',${formation},${definitionContext})`);
   const shape = s.add(`PRODUCT_DEFINITION_SHAPE('','',${definition})`);
   const lengthUnit = s.add('(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.))');
@@ -60,9 +64,18 @@ export function boxSolid(name: string, size: Vec, timestamp = new Date().toISOSt
   const vertices = points.map((point) => s.add(`VERTEX_POINT('',${point})`));
 
   const edgeEnds: [number, number][] = [
-    [0, 1], [1, 2], [2, 3], [3, 0],
-    [4, 5], [5, 6], [6, 7], [7, 4],
-    [0, 4], [1, 5], [2, 6], [3, 7],
+    [0, 1],
+    [1, 2],
+    [2, 3],
+    [3, 0],
+    [4, 5],
+    [5, 6],
+    [6, 7],
+    [7, 4],
+    [0, 4],
+    [1, 5],
+    [2, 6],
+    [3, 7],
   ];
   const edges = edgeEnds.map(([from, to]) => {
     const a = corners[from]!;
@@ -79,15 +92,77 @@ export function boxSolid(name: string, size: Vec, timestamp = new Date().toISOSt
   // Each face: outward normal, a reference direction in its plane, a point on it, and its
   // loop of edges (index, same direction as the edge) counter-clockwise seen from outside.
   const faces: { normal: Vec; ref: Vec; origin: Vec; loop: [number, boolean][] }[] = [
-    { normal: [0, 0, -1], ref: [1, 0, 0], origin: [0, 0, 0], loop: [[3, false], [2, false], [1, false], [0, false]] },
-    { normal: [0, 0, 1], ref: [1, 0, 0], origin: [0, 0, h], loop: [[4, true], [5, true], [6, true], [7, true]] },
-    { normal: [0, -1, 0], ref: [1, 0, 0], origin: [0, 0, 0], loop: [[0, true], [9, true], [4, false], [8, false]] },
-    { normal: [1, 0, 0], ref: [0, 1, 0], origin: [w, 0, 0], loop: [[1, true], [10, true], [5, false], [9, false]] },
-    { normal: [0, 1, 0], ref: [-1, 0, 0], origin: [w, d, 0], loop: [[2, true], [11, true], [6, false], [10, false]] },
-    { normal: [-1, 0, 0], ref: [0, -1, 0], origin: [0, d, 0], loop: [[3, true], [8, true], [7, false], [11, false]] },
+    {
+      normal: [0, 0, -1],
+      ref: [1, 0, 0],
+      origin: [0, 0, 0],
+      loop: [
+        [3, false],
+        [2, false],
+        [1, false],
+        [0, false],
+      ],
+    },
+    {
+      normal: [0, 0, 1],
+      ref: [1, 0, 0],
+      origin: [0, 0, h],
+      loop: [
+        [4, true],
+        [5, true],
+        [6, true],
+        [7, true],
+      ],
+    },
+    {
+      normal: [0, -1, 0],
+      ref: [1, 0, 0],
+      origin: [0, 0, 0],
+      loop: [
+        [0, true],
+        [9, true],
+        [4, false],
+        [8, false],
+      ],
+    },
+    {
+      normal: [1, 0, 0],
+      ref: [0, 1, 0],
+      origin: [w, 0, 0],
+      loop: [
+        [1, true],
+        [10, true],
+        [5, false],
+        [9, false],
+      ],
+    },
+    {
+      normal: [0, 1, 0],
+      ref: [-1, 0, 0],
+      origin: [w, d, 0],
+      loop: [
+        [2, true],
+        [11, true],
+        [6, false],
+        [10, false],
+      ],
+    },
+    {
+      normal: [-1, 0, 0],
+      ref: [0, -1, 0],
+      origin: [0, d, 0],
+      loop: [
+        [3, true],
+        [8, true],
+        [7, false],
+        [11, false],
+      ],
+    },
   ];
   const faceIds = faces.map((face) => {
-    const oriented = face.loop.map(([edge, same]) => s.add(`ORIENTED_EDGE('',*,*,${edges[edge]},${same ? '.T.' : '.F.'})`));
+    const oriented = face.loop.map(([edge, same]) =>
+      s.add(`ORIENTED_EDGE('',*,*,${edges[edge]},${same ? '.T.' : '.F.'})`),
+    );
     const loop = s.add(`EDGE_LOOP('',(${oriented.join(',')}))`);
     const bound = s.add(`FACE_OUTER_BOUND('',${loop},.T.)`);
     const origin = s.add(`CARTESIAN_POINT('',${triple(face.origin)})`);
@@ -103,7 +178,9 @@ export function boxSolid(name: string, size: Vec, timestamp = new Date().toISOSt
   const worldZ = s.add("DIRECTION('',(0.,0.,1.))");
   const worldX = s.add("DIRECTION('',(1.,0.,0.))");
   const world = s.add(`AXIS2_PLACEMENT_3D('',${worldOrigin},${worldZ},${worldX})`);
-  const representation = s.add(`ADVANCED_BREP_SHAPE_REPRESENTATION('',(${solid},${world}),${geometryContext})`);
+  const representation = s.add(
+    `ADVANCED_BREP_SHAPE_REPRESENTATION('',(${solid},${world}),${geometryContext})`,
+  );
   s.add(`SHAPE_DEFINITION_REPRESENTATION(${shape},${representation})`);
 
   return [

@@ -42,7 +42,8 @@ function check<T>(result: { data: T; error: unknown }): T {
 }
 
 export async function startWorker(options: WorkerOptions): Promise<RunningWorker> {
-  const log = options.log ?? ((line: string) => console.log(`[worker ${options.workerId}] ${line}`));
+  const log =
+    options.log ?? ((line: string) => console.log(`[worker ${options.workerId}] ${line}`));
   const stepMs = options.stepMs ?? 900;
   const pollMs = options.pollMs ?? 1500;
   const heartbeatMs = options.heartbeatMs ?? 20_000;
@@ -99,7 +100,11 @@ export async function startWorker(options: WorkerOptions): Promise<RunningWorker
       handled.push(job.id);
       usedPercent = Math.min(100, usedPercent + 3);
       // Fresh usage figures with the return to idle, as a real worker reports after a run.
-      await report({ ...engineReport(new Date(), usedPercent), status: 'idle', current_job_id: null });
+      await report({
+        ...engineReport(new Date(), usedPercent),
+        status: 'idle',
+        current_job_id: null,
+      });
     }
   })();
 

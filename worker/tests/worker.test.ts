@@ -16,7 +16,11 @@ async function waitFor<T>(read: () => Promise<T>, done: (value: T) => boolean, m
   }
 }
 
-async function submit(client: SupabaseClient, fields: TablesInsert<'jobs'>, files: [string, string][] = []) {
+async function submit(
+  client: SupabaseClient,
+  fields: TablesInsert<'jobs'>,
+  files: [string, string][] = [],
+) {
   const { data: job, error } = await client.from('jobs').insert(fields).select('*').single();
   if (error) throw error;
   for (const [name, text] of files) {
@@ -85,7 +89,10 @@ describe('the demo worker against the local backend', () => {
       { title: 'Plate', builtin_agent: 'talvor', options: { locale: 'en', effort: 'high' } },
       [['plate.dxf', plateDrawing(120, 80)]],
     );
-    const job = await waitFor(() => jobRow(admin, id), (row) => row?.status === 'succeeded');
+    const job = await waitFor(
+      () => jobRow(admin, id),
+      (row) => row?.status === 'succeeded',
+    );
     expect(job.result_summary).toContain('report.md');
     expect(job.worker_id).toBe('demo-worker');
 
@@ -106,35 +113,72 @@ describe('the demo worker against the local backend', () => {
       .eq('job_id', id)
       .order('id');
     const kinds = new Set(events!.map((e) => e.kind));
-    for (const kind of ['status', 'progress', 'agent_thought', 'agent_message', 'tool_call', 'tool_result', 'plan']) {
+    for (const kind of [
+      'status',
+      'progress',
+      'agent_thought',
+      'agent_message',
+      'tool_call',
+      'tool_result',
+      'plan',
+    ]) {
       expect(kinds).toContain(kind);
     }
     const codes = events!.map((e) => e.payload?.code).filter(Boolean);
-    expect(codes).toEqual(expect.arrayContaining(['inputs_downloaded', 'drawings_found', 'outputs_uploaded']));
+    expect(codes).toEqual(
+      expect.arrayContaining(['inputs_downloaded', 'drawings_found', 'outputs_uploaded']),
+    );
     const statuses = events!.filter((e) => e.kind === 'status').map((e) => e.message);
     expect(statuses.slice(-3)).toEqual(['claimed', 'running', 'succeeded']);
-    const { data: row } = await admin.from('workers').select('status, current_job_id').eq('id', 'demo-worker').single();
+    const { data: row } = await admin
+      .from('workers')
+      .select('status, current_job_id')
+      .eq('id', 'demo-worker')
+      .single();
     expect(row).toEqual({ status: 'idle', current_job_id: null });
   });
 
   it('fails a drawing job without drawings, with the code the page knows', async () => {
-    const id = await submit(admin, { title: 'Nothing', builtin_agent: 'talvor' }, [['notes.md', '# hi']]);
-    const job = await waitFor(() => jobRow(admin, id), (row) => row?.status === 'failed');
+    const id = await submit(admin, { title: 'Nothing', builtin_agent: 'talvor' }, [
+      ['notes.md', '# hi'],
+    ]);
+    const job = await waitFor(
+      () => jobRow(admin, id),
+      (row) => row?.status === 'failed',
+    );
     expect(job.error).toMatch(/No DXF drawings/);
-    const { data: errors } = await admin.from('job_events').select('payload').eq('job_id', id).eq('kind', 'error');
+    const { data: errors } = await admin
+      .from('job_events')
+      .select('payload')
+      .eq('job_id', id)
+      .eq('kind', 'error');
     expect(errors).toEqual([{ payload: { code: 'no_dxf_inputs' } }]);
   });
 
   it('stops running a job that is cancelled and takes the next one', async () => {
     // A long task: the worker is still stepping when the cancel arrives.
-    const id = await submit(admin, { title: 'Long', instructions: 'x'.repeat(10), engine: 'claude-code' });
-    await waitFor(() => jobRow(admin, id), (row) => row?.status === 'running');
+    const id = await submit(admin, {
+      title: 'Long',
+      instructions: 'x'.repeat(10),
+      engine: 'claude-code',
+    });
+    await waitFor(
+      () => jobRow(admin, id),
+      (row) => row?.status === 'running',
+    );
     const cancelled = await admin.rpc('cancel_job', { p_job_id: id });
     expect(cancelled.error).toBeNull();
     const next = await submit(admin, { title: 'After', instructions: 'go' });
-    await waitFor(() => jobRow(admin, next), (row) => row?.status === 'succeeded');
+    await waitFor(
+      () => jobRow(admin, next),
+      (row) => row?.status === 'succeeded',
+    );
     expect((await jobRow(admin, id))!.status).toBe('cancelled');
-    const { data: outputs } = await admin.from('job_artifacts').select('id').eq('job_id', id).eq('kind', 'output');
+    const { data: outputs } = await admin
+      .from('job_artifacts')
+      .select('id')
+      .eq('job_id', id)
+      .eq('kind', 'output');
     expect(outputs).toEqual([]);
   });
 });
