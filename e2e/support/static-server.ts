@@ -1,6 +1,7 @@
 // Serves the built page over HTTP the way a plain web host would, with the single-page
-// fallback to index.html for client-side routes.
-import { createReadStream, statSync } from 'node:fs';
+// fallback to index.html for client-side routes. For the test build of the page it can name
+// the backend in the host document (see support/test-page.ts).
+import { createReadStream, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
@@ -22,7 +23,20 @@ export interface StaticServer {
   close(): Promise<void>;
 }
 
-export async function serveStatic(root: string): Promise<StaticServer> {
+/** The backend a test build of the page talks to, named in its host document. */
+export interface PageBackend {
+  url: string;
+  anonKey: string;
+}
+
+// A classic inline script runs before the page's deferred module scripts.
+function hostDocumentFor(file: string, backend: PageBackend): string {
+  const settings = JSON.stringify({ url: backend.url, publishableKey: backend.anonKey });
+  const script = `<script>window.__CORVANE_TEST_BACKEND__ = ${settings};</script>`;
+  return readFileSync(file, 'utf8').replace('<head>', `<head>${script}`);
+}
+
+export async function serveStatic(root: string, backend?: PageBackend): Promise<StaticServer> {
   const server = http.createServer((req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
     let file = path.join(root, path.normalize(urlPath).replace(/^([/\\])+/, ''));
@@ -37,6 +51,11 @@ export async function serveStatic(root: string): Promise<StaticServer> {
       isFile = false;
     }
     if (!isFile) file = path.join(root, 'index.html');
+    if (backend && path.basename(file) === 'index.html') {
+      res.writeHead(200, { 'content-type': TYPES['.html'], 'cache-control': 'no-store' });
+      res.end(hostDocumentFor(file, backend));
+      return;
+    }
     res.writeHead(200, {
       'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream',
       'cache-control': 'no-store',

@@ -4,175 +4,141 @@ import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startBackend } from '../../backend/local/src/server.ts';
-import { seed, type SeedResult } from '../../backend/local/src/seed.ts';
-import { launchChromium } from '../support/chromium.ts';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
-import { buildPageFor } from '../support/frame-page-build.ts';
-import type { PageBuild } from '../support/frame-page-build.ts';
-import { serveStatic, type StaticServer } from '../support/static-server.ts';
+import { navigate, useHub } from '../support/hub.ts';
 
-type Backend = Awaited<ReturnType<typeof startBackend>>;
-
-let dataDir: string;
-let backend: Backend;
-let seeded: SeedResult;
-let build: PageBuild;
-let server: StaticServer;
-let browser: Browser;
-let hub: DetailHub;
-let context: BrowserContext;
-let page: Page;
+const hub = useHub({ signedInTab: { path: '/jobs', context: { acceptDownloads: true } } });
+let workerSide: DetailHub;
 
 const text = (s: string) => new TextEncoder().encode(s);
 
-beforeAll(async () => {
-  dataDir = await mkdtemp(path.join(os.tmpdir(), 'corvane-detail-backend-'));
-  backend = await startBackend({ dataDir, port: 0 });
-  seeded = await seed(backend, { invitations: 1 });
-  hub = new DetailHub(backend);
-  build = await buildPageFor(backend);
-  server = await serveStatic(build.dir);
-  browser = await launchChromium();
-  context = await browser.newContext({ acceptDownloads: true });
-  await context.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
-  page = await context.newPage();
-  await page.goto(server.url + '/jobs');
-  await page.fill('#auth-email', seeded.admin.email);
-  await page.fill('#auth-password', seeded.admin.password);
-  await page.click('#auth-submit-btn');
-  await page.waitForSelector('#side-menu');
-}, 300_000);
-
-afterAll(async () => {
-  await context?.close();
-  await browser?.close();
-  await server?.close();
-  await build?.remove();
-  await backend?.stop();
-  if (dataDir) await rm(dataDir, { recursive: true, force: true });
+beforeAll(() => {
+  workerSide = new DetailHub(hub.backend);
 });
 
-/** Navigates inside the page (no reload), as a click on a link would. */
 async function openJob(jobId: string) {
-  await page.evaluate((to) => {
-    history.pushState(null, '', to);
-    dispatchEvent(new PopStateEvent('popstate'));
-  }, `/jobs/${jobId}`);
-  await page.waitForSelector(`.ys-job-detail[data-job-id="${jobId}"], .ys-job-not-found`);
+  await navigate(hub.page, `/jobs/${jobId}`);
+  await hub.page.waitForSelector(`.ys-job-detail[data-job-id="${jobId}"], .ys-job-not-found`);
   await toastsGone();
 }
 
 /** Toasts sit over the header's action buttons; wait until they have closed. */
 async function toastsGone() {
-  await page.waitForSelector('.ys-toast', { state: 'detached', timeout: 15_000 });
+  await hub.page.waitForSelector('.ys-toast', { state: 'detached', timeout: 15_000 });
 }
 
-const rows = () => page.locator('.ys-timeline-row');
-const status = () => page.locator('.ys-page-header .ys-status-pill').getAttribute('class');
+const rows = () => hub.page.locator('.ys-timeline-row');
+const status = () => hub.page.locator('.ys-page-header .ys-status-pill').getAttribute('class');
 
 describe('job detail', () => {
   it('follows a job live from queued to succeeded', async () => {
-    const job = await hub.createJob(seeded.admin.id, { status: 'queued' });
+    const job = await workerSide.createJob(hub.seeded.admin.id, { status: 'queued' });
     await openJob(job.id);
-    await page.waitForSelector('.ys-waiting-bar');
-    await expect(page.locator('#job-tab-timeline').getAttribute('aria-selected')).resolves.toBe(
+    await hub.page.waitForSelector('.ys-waiting-bar');
+    await expect(hub.page.locator('#job-tab-timeline').getAttribute('aria-selected')).resolves.toBe(
       'true',
     );
 
-    await hub.setStatus(job.id, 'running');
-    await page.waitForSelector('.ys-status--running');
-    await page.locator('.ys-timeline-row').first().waitFor();
-    await expect(page.locator('.ys-waiting-bar').count()).resolves.toBe(0);
-    await page.waitForSelector('.ys-live-pill');
+    await workerSide.setStatus(job.id, 'running');
+    await hub.page.waitForSelector('.ys-status--running');
+    await hub.page.locator('.ys-timeline-row').first().waitFor();
+    await expect(hub.page.locator('.ys-waiting-bar').count()).resolves.toBe(0);
+    await hub.page.waitForSelector('.ys-live-pill');
 
-    await hub.event(job.id, 'tool_call', 'Read drawing.dxf', {
+    await workerSide.event(job.id, 'tool_call', 'Read drawing.dxf', {
       tool_call_id: 't1',
       tool_kind: 'read',
       input: { path: 'drawing.dxf' },
     });
-    const call = page.locator('.ys-timeline-row[data-kind="tool_call"]');
+    const call = hub.page.locator('.ys-timeline-row[data-kind="tool_call"]');
     await call.waitFor();
     await expect(call.getAttribute('data-tone')).resolves.toBe('warning');
-    await expect(page.locator('.ys-timeline-tool__spinner').count()).resolves.toBe(1);
+    await expect(hub.page.locator('.ys-timeline-tool__spinner').count()).resolves.toBe(1);
     const before = await rows().count();
 
-    await hub.event(job.id, 'tool_result', null, { tool_call_id: 't1', output: 'ok' });
-    await page.waitForSelector('.ys-timeline-row[data-kind="tool_call"][data-tone="success"]');
+    await workerSide.event(job.id, 'tool_result', null, { tool_call_id: 't1', output: 'ok' });
+    await hub.page.waitForSelector('.ys-timeline-row[data-kind="tool_call"][data-tone="success"]');
     await expect(rows().count()).resolves.toBe(before);
-    await expect(page.locator('.ys-timeline-node--pulse').count()).resolves.toBe(1);
+    await expect(hub.page.locator('.ys-timeline-node--pulse').count()).resolves.toBe(1);
 
-    await hub.event(job.id, 'log', null, { code: 'effort_set', effort: 'high' });
-    await page.locator('.ys-timeline-row', { hasText: 'Thinking effort: High' }).waitFor();
-    await expect(page.locator('.ys-timeline [aria-live="polite"]').textContent()).resolves.toBe(
+    await workerSide.event(job.id, 'log', null, { code: 'effort_set', effort: 'high' });
+    await hub.page.locator('.ys-timeline-row', { hasText: 'Thinking effort: High' }).waitFor();
+    await expect(hub.page.locator('.ys-timeline [aria-live="polite"]').textContent()).resolves.toBe(
       'Thinking effort: High',
     );
 
-    await hub.setStatus(job.id, 'succeeded', { result_summary: 'All **dimensions** checked.' });
-    await page.waitForSelector('.ys-status--succeeded');
+    await workerSide.setStatus(job.id, 'succeeded', {
+      result_summary: 'All **dimensions** checked.',
+    });
+    await hub.page.waitForSelector('.ys-status--succeeded');
     // Finished with a result: the result tab is shown, and the timeline is no longer live.
-    await page.waitForSelector('#job-reply');
-    await expect(page.locator('#job-reply strong').textContent()).resolves.toBe('dimensions');
-    await page.click('#job-tab-timeline');
-    await expect(page.locator('.ys-timeline-node--pulse').count()).resolves.toBe(0);
-    await expect(page.locator('.ys-live-pill').count()).resolves.toBe(0);
+    await hub.page.waitForSelector('#job-reply');
+    await expect(hub.page.locator('#job-reply strong').textContent()).resolves.toBe('dimensions');
+    await hub.page.click('#job-tab-timeline');
+    await expect(hub.page.locator('.ys-timeline-node--pulse').count()).resolves.toBe(0);
+    await expect(hub.page.locator('.ys-live-pill').count()).resolves.toBe(0);
   });
 
   it('asks before cancelling; going back leaves the job running', async () => {
-    const job = await hub.createJob(seeded.admin.id, { status: 'running' });
+    const job = await workerSide.createJob(hub.seeded.admin.id, { status: 'running' });
     await openJob(job.id);
-    await page.click('#job-cancel-btn');
-    await page.click('.ys-confirm-cancel');
-    await page.waitForSelector('.ys-confirm-cancel', { state: 'detached' });
-    await expect((await hub.job(job.id))?.status).toBe('running');
+    await hub.page.click('#job-cancel-btn');
+    await hub.page.click('.ys-confirm-cancel');
+    await hub.page.waitForSelector('.ys-confirm-cancel', { state: 'detached' });
+    await expect((await workerSide.job(job.id))?.status).toBe('running');
     await expect(status()).resolves.toContain('ys-status--running');
 
-    await page.click('#job-cancel-btn');
-    await page.click('.ys-confirm-ok');
-    await page.waitForSelector('.ys-status--cancelled');
-    await page.getByText('Job cancelled').waitFor();
-    await expect((await hub.job(job.id))?.status).toBe('cancelled');
-    await expect(page.locator('#job-cancel-btn').count()).resolves.toBe(0);
+    await hub.page.click('#job-cancel-btn');
+    await hub.page.click('.ys-confirm-ok');
+    await hub.page.waitForSelector('.ys-status--cancelled');
+    await hub.page.getByText('Job cancelled').waitFor();
+    await expect((await workerSide.job(job.id))?.status).toBe('cancelled');
+    await expect(hub.page.locator('#job-cancel-btn').count()).resolves.toBe(0);
   });
 
   it('runs a finished job again and lands on the copy with its inputs', async () => {
-    const job = await hub.createJob(seeded.admin.id, { status: 'failed', error: 'boom' });
-    await hub.file(job.id, 'input', 'part.dxf', text('0\nEOF\n'));
+    const job = await workerSide.createJob(hub.seeded.admin.id, {
+      status: 'failed',
+      error: 'boom',
+    });
+    await workerSide.file(job.id, 'input', 'part.dxf', text('0\nEOF\n'));
     await openJob(job.id);
-    await page.click('#job-rerun-btn');
-    await page.waitForURL((url) => url.pathname !== `/jobs/${job.id}`);
-    const copyId = new URL(page.url()).pathname.split('/').pop()!;
-    await page.waitForSelector(`.ys-job-detail[data-job-id="${copyId}"]`);
-    await page.getByText('A copy of this job was queued').waitFor();
-    await page.locator('#job-inputs .ys-artifact-row__name', { hasText: 'part.dxf' }).waitFor();
-    const copy = await hub.job(copyId);
+    await hub.page.click('#job-rerun-btn');
+    await hub.page.waitForURL((url) => url.pathname !== `/jobs/${job.id}`);
+    const copyId = new URL(hub.page.url()).pathname.split('/').pop()!;
+    await hub.page.waitForSelector(`.ys-job-detail[data-job-id="${copyId}"]`);
+    await hub.page.getByText('A copy of this job was queued').waitFor();
+    await hub.page.locator('#job-inputs .ys-artifact-row__name', { hasText: 'part.dxf' }).waitFor();
+    const copy = await workerSide.job(copyId);
     expect(copy?.status).toBe('queued');
     expect(copy?.metadata).toEqual({ rerun_of: job.id });
-    expect((await hub.artifacts(copyId)).map((a) => a.name)).toEqual(['part.dxf']);
+    expect((await workerSide.artifacts(copyId)).map((a) => a.name)).toEqual(['part.dxf']);
   });
 
   it('deletes a draft after confirmation and returns to the job list', async () => {
-    const job = await hub.createJob(seeded.admin.id);
+    const job = await workerSide.createJob(hub.seeded.admin.id);
     await openJob(job.id);
-    await page.click('#job-delete-draft-btn');
-    await page.click('.ys-confirm-ok');
-    await page.waitForURL((url) => url.pathname === '/jobs');
-    await page.getByText('Draft deleted').waitFor();
-    expect(await hub.job(job.id)).toBeNull();
+    await hub.page.click('#job-delete-draft-btn');
+    await hub.page.click('.ys-confirm-ok');
+    await hub.page.waitForURL((url) => url.pathname === '/jobs');
+    await hub.page.getByText('Draft deleted').waitFor();
+    expect(await workerSide.job(job.id)).toBeNull();
   });
 
   it('downloads all outputs as one ZIP with unique entry paths', async () => {
-    const job = await hub.createJob(seeded.admin.id, { status: 'succeeded', title: 'Plate' });
-    await hub.file(job.id, 'output', 'report.md', text('# one'), 'text/markdown');
-    await hub.file(job.id, 'output', 'out/report.md', text('# two'), 'text/markdown');
-    await hub.file(job.id, 'output', '../report.md', text('# three'), 'text/markdown');
-    await hub.file(job.id, 'output', 'model.step', text('ISO-10303-21;'), 'model/step');
+    const job = await workerSide.createJob(hub.seeded.admin.id, {
+      status: 'succeeded',
+      title: 'Plate',
+    });
+    await workerSide.file(job.id, 'output', 'report.md', text('# one'), 'text/markdown');
+    await workerSide.file(job.id, 'output', 'out/report.md', text('# two'), 'text/markdown');
+    await workerSide.file(job.id, 'output', '../report.md', text('# three'), 'text/markdown');
+    await workerSide.file(job.id, 'output', 'model.step', text('ISO-10303-21;'), 'model/step');
     await openJob(job.id);
     const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      page.click('#download-all-outputs'),
+      hub.page.waitForEvent('download'),
+      hub.page.click('#download-all-outputs'),
     ]);
     expect(download.suggestedFilename()).toBe('Plate outputs.zip');
     const dir = await mkdtemp(path.join(os.tmpdir(), 'corvane-detail-zip-'));
@@ -195,34 +161,36 @@ describe('job detail', () => {
   });
 
   it('views a Markdown output in a tab and keeps at most six tabs', async () => {
-    const job = await hub.createJob(seeded.admin.id, { status: 'succeeded' });
+    const job = await workerSide.createJob(hub.seeded.admin.id, { status: 'succeeded' });
     const ids: string[] = [];
     for (let i = 1; i <= 7; i += 1) {
-      ids.push(await hub.file(job.id, 'output', `doc${i}.md`, text(`# Heading ${i}\n\ntext`)));
+      ids.push(
+        await workerSide.file(job.id, 'output', `doc${i}.md`, text(`# Heading ${i}\n\ntext`)),
+      );
     }
     await openJob(job.id);
-    await page.click(`#view-${ids[0]}`);
-    await page.locator(`#viewer-${ids[0]} h1`, { hasText: 'Heading 1' }).waitFor();
+    await hub.page.click(`#view-${ids[0]}`);
+    await hub.page.locator(`#viewer-${ids[0]} h1`, { hasText: 'Heading 1' }).waitFor();
     await expect(
-      page.locator(`#job-tab-view-${ids[0]}`).getAttribute('aria-selected'),
+      hub.page.locator(`#job-tab-view-${ids[0]}`).getAttribute('aria-selected'),
     ).resolves.toBe('true');
-    for (const id of ids.slice(1)) await page.click(`#view-${id}`);
-    await page.locator(`#viewer-${ids[6]} h1`, { hasText: 'Heading 7' }).waitFor();
-    await expect(page.locator(`#job-tab-view-${ids[0]}`).count()).resolves.toBe(0);
-    await expect(page.locator('[id^="job-tab-view-"]').count()).resolves.toBe(6);
+    for (const id of ids.slice(1)) await hub.page.click(`#view-${id}`);
+    await hub.page.locator(`#viewer-${ids[6]} h1`, { hasText: 'Heading 7' }).waitFor();
+    await expect(hub.page.locator(`#job-tab-view-${ids[0]}`).count()).resolves.toBe(0);
+    await expect(hub.page.locator('[id^="job-tab-view-"]').count()).resolves.toBe(6);
 
     // Closing the selected tab falls back to the result tab of this finished job.
-    await page.click(`#job-tab-close-view-${ids[6]}`);
-    await expect(page.locator('#job-tab-result').getAttribute('aria-selected')).resolves.toBe(
+    await hub.page.click(`#job-tab-close-view-${ids[6]}`);
+    await expect(hub.page.locator('#job-tab-result').getAttribute('aria-selected')).resolves.toBe(
       'true',
     );
-    await expect(page.locator('[id^="job-tab-view-"]').count()).resolves.toBe(5);
+    await expect(hub.page.locator('[id^="job-tab-view-"]').count()).resolves.toBe(5);
   });
 
   it('shows a job that does not exist as not found', async () => {
     await openJob(crypto.randomUUID());
-    await page.getByText('Job not found or access denied').waitFor();
-    await page.click('#job-back-btn');
-    await page.waitForURL((url) => url.pathname === '/jobs');
+    await hub.page.getByText('Job not found or access denied').waitFor();
+    await hub.page.click('#job-back-btn');
+    await hub.page.waitForURL((url) => url.pathname === '/jobs');
   });
 });

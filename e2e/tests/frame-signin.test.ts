@@ -1,61 +1,23 @@
 // The frame in Chromium against a real local backend: signing up with an invitation,
 // signing in and out, routes, language, theme and the side menu.
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startBackend } from '../../backend/local/src/server.ts';
-import { seed, type SeedResult } from '../../backend/local/src/seed.ts';
-import { launchChromium } from '../support/chromium.ts';
-import { buildPageFor, type PageBuild } from '../support/frame-page-build.ts';
-import { serveStatic, type StaticServer } from '../support/static-server.ts';
+import { signIn, useHub } from '../support/hub.ts';
 
-type Backend = Awaited<ReturnType<typeof startBackend>>;
-
-let dataDir: string;
-let backend: Backend;
-let seeded: SeedResult;
-let build: PageBuild;
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  dataDir = await mkdtemp(path.join(os.tmpdir(), 'corvane-frame-backend-'));
-  backend = await startBackend({ dataDir, port: 0, confirmEmail: true });
-  seeded = await seed(backend, { invitations: 2 });
-  build = await buildPageFor(backend);
-  server = await serveStatic(build.dir);
-  browser = await launchChromium();
-}, 240_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await build?.remove();
-  await backend?.stop();
-  if (dataDir) await rm(dataDir, { recursive: true, force: true });
-});
+const hub = useHub({ backend: { confirmEmail: true }, invitations: 2 });
 
 async function openPage(context: BrowserContext, pathName = '/'): Promise<Page> {
   const page = await context.newPage();
-  await page.goto(server.url + pathName);
+  await page.goto(hub.server.url + pathName);
   return page;
 }
 
-async function signIn(page: Page, email: string, password: string) {
-  await page.fill('#auth-email', email);
-  await page.fill('#auth-password', password);
-  await page.click('#auth-submit-btn');
-  await page.waitForSelector('#side-menu');
-}
-
 async function adminRequest(method: string, route: string, body?: unknown): Promise<unknown> {
-  const res = await fetch(`${backend.url}/auth/v1/admin${route}`, {
+  const res = await fetch(`${hub.backend.url}/auth/v1/admin${route}`, {
     method,
     headers: {
-      apikey: backend.serviceRoleKey,
-      authorization: `Bearer ${backend.serviceRoleKey}`,
+      apikey: hub.backend.serviceRoleKey,
+      authorization: `Bearer ${hub.backend.serviceRoleKey}`,
       'content-type': 'application/json',
     },
     body: body === undefined ? undefined : JSON.stringify(body),
@@ -83,7 +45,7 @@ const historyLength = (page: Page) => page.evaluate(() => history.length);
 
 describe('sign-up and sign-in', () => {
   it('rejects an invalid invitation before the auth service is asked', async () => {
-    const context = await browser.newContext();
+    const context = await hub.browser.newContext();
     const page = await openPage(context);
     const signUps: string[] = [];
     page.on('request', (r) => r.url().includes('/auth/v1/signup') && signUps.push(r.url()));
@@ -100,13 +62,13 @@ describe('sign-up and sign-in', () => {
   });
 
   it('signs up with a code typed loosely, asks to confirm the e-mail, then signs in', async () => {
-    const context = await browser.newContext();
+    const context = await hub.browser.newContext();
     const page = await openPage(context, '/jobs/new');
     const checked: unknown[] = [];
     page.on('request', (r) => {
       if (r.url().includes('/rest/v1/rpc/invitation_valid')) checked.push(r.postDataJSON());
     });
-    const code = seeded.invitationCodes[0]!;
+    const code = hub.seeded.invitationCodes[0]!;
     const email = `new.user.${Date.now()}@example.com`;
     await page.click('#auth-to-sign-up');
     await page.fill('#auth-invite-code', `  ${code.toLowerCase()}  `);
@@ -144,9 +106,9 @@ describe('sign-up and sign-in', () => {
   });
 
   it('keeps the session across a reload, showing only the boot screen until restored', async () => {
-    const context = await browser.newContext();
+    const context = await hub.browser.newContext();
     const page = await openPage(context);
-    await signIn(page, seeded.admin.email, seeded.admin.password);
+    await signIn(page, hub.seeded.admin.email, hub.seeded.admin.password);
     await page.reload({ waitUntil: 'commit' });
     await page.waitForSelector('#boot-screen, #side-menu');
     expect(await page.locator('#signin-screen').count()).toBe(0);
@@ -156,9 +118,9 @@ describe('sign-up and sign-in', () => {
   });
 
   it('signs out to the sign-in screen at / with an empty cache', async () => {
-    const context = await browser.newContext();
+    const context = await hub.browser.newContext();
     const page = await openPage(context, '/workers');
-    await signIn(page, seeded.admin.email, seeded.admin.password);
+    await signIn(page, hub.seeded.admin.email, hub.seeded.admin.password);
     await page.click('#header-avatar');
     await page.click('#header-logout-item');
     await page.waitForSelector('#signin-screen');
@@ -173,11 +135,11 @@ describe('signed-in frame', () => {
   let page: Page;
 
   beforeAll(async () => {
-    context = await browser.newContext({
+    context = await hub.browser.newContext({
       viewport: { width: 1280, height: 840 },
     });
     page = await openPage(context);
-    await signIn(page, seeded.admin.email, seeded.admin.password);
+    await signIn(page, hub.seeded.admin.email, hub.seeded.admin.password);
   });
   afterAll(() => context?.close());
 
@@ -185,7 +147,7 @@ describe('signed-in frame', () => {
     const tab = await openPage(context, '/jobs');
     await tab.waitForSelector('#side-menu');
     const before = await historyLength(tab);
-    await tab.goto(server.url + p);
+    await tab.goto(hub.server.url + p);
     await tab.waitForSelector('#side-menu');
     await tab.waitForFunction(() => location.pathname === '/');
     expect(await historyLength(tab)).toBe(before + 1);

@@ -1,10 +1,7 @@
 // The page's job data access (create, rerun, submit, cancel, delete draft and the cache
 // operations they use) with the real supabase-js client against the local backend.
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type SupabaseClient } from '@supabase/supabase-js';
+import { beforeAll, describe, expect, it } from 'vitest';
 import {
   loadJobsModules,
   type Cache,
@@ -12,51 +9,27 @@ import {
   type JobsApi,
   type PageJob as Job,
 } from '../support/jobs-page-modules.ts';
-import { startBackend } from '../../backend/local/src/server.ts';
-import { seed, type SeedResult } from '../../backend/local/src/seed.ts';
-
-type Backend = Awaited<ReturnType<typeof startBackend>>;
-
-class NoSocket {
-  constructor() {
-    throw new Error('these tests never open realtime');
-  }
-}
+import { restClient, useHub } from '../support/hub.ts';
 
 const UPLOAD_LIMIT = 4096;
-let dataDir: string;
-let backend: Backend;
-let seeded: SeedResult;
+const hub = useHub({ backend: { maxUploadBytes: UPLOAD_LIMIT }, browser: false });
 let admin: SupabaseClient;
 let adminId: string;
 let api: JobsApi;
 let jobsKey: (userId: string) => readonly unknown[];
 let newCache: () => Cache;
 
-function client(key: string): SupabaseClient {
-  return createClient(backend.url, key, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: NoSocket as never },
-  });
-}
+const client = (key: string) => restClient(hub.backend, key);
 
 beforeAll(async () => {
   ({ api, jobsKey, newCache } = await loadJobsModules());
-  dataDir = await mkdtemp(path.join(os.tmpdir(), 'corvane-jobs-data-'));
-  backend = await startBackend({ dataDir, port: 0, maxUploadBytes: UPLOAD_LIMIT });
-  seeded = await seed(backend, { invitations: 1 });
-  admin = client(backend.anonKey);
+  admin = client(hub.backend.anonKey);
   const { data, error } = await admin.auth.signInWithPassword({
-    email: seeded.admin.email,
-    password: seeded.admin.password,
+    email: hub.seeded.admin.email,
+    password: hub.seeded.admin.password,
   });
   if (error) throw error;
   adminId = data.user.id;
-}, 240_000);
-
-afterAll(async () => {
-  await backend?.stop();
-  if (dataDir) await rm(dataDir, { recursive: true, force: true });
 });
 
 const file = (name: string, text: string, type = 'text/plain') => new File([text], name, { type });
@@ -199,12 +172,12 @@ describe('rerun, cancel and delete draft', () => {
   it('reports a delete that removed nothing instead of dropping the job from the list', async () => {
     const cache = await loadedCache();
     const draft = await api.createJob(admin, cache, input({ submit: false }));
-    const stranger = client(backend.anonKey);
+    const stranger = client(hub.backend.anonKey);
     const email = 'stranger@example.test';
     const signUp = await stranger.auth.signUp({
       email,
       password: 'stranger password',
-      options: { data: { invite_code: seeded.invitationCodes[0] } },
+      options: { data: { invite_code: hub.seeded.invitationCodes[0] } },
     });
     expect(signUp.error).toBeNull();
     await expect(api.deleteDraft(stranger, draft)).rejects.toThrow(

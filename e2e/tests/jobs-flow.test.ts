@@ -1,86 +1,36 @@
 // Jobs and workers in Chromium against a real local backend and the demo worker: submitting
 // custom, built-in-agent and draft jobs, following them live on the dashboard and the list,
 // cancelling, isolation between users, unsupported files, logged-out engines and heartbeats.
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type SupabaseClient } from '@supabase/supabase-js';
+import type { Page } from 'playwright-core';
+import { afterAll, describe, expect, it } from 'vitest';
 import type { RunningWorker } from '../../worker/src/worker.ts';
 import { plateDrawing } from '../../worker/src/drawings.ts';
-import { startBackend } from '../../backend/local/src/server.ts';
-import { seed, type SeedResult } from '../../backend/local/src/seed.ts';
-import { launchChromium } from '../support/chromium.ts';
-import type { PageBuild } from '../support/frame-page-build.ts';
-import { buildPageFor } from '../support/frame-page-build.ts';
 import { runDemoWorker } from '../support/jobs-worker.ts';
-import { serveStatic, type StaticServer } from '../support/static-server.ts';
+import { navigate, restClient, signIn, useHub } from '../support/hub.ts';
 
-type Backend = Awaited<ReturnType<typeof startBackend>>;
-
-class NoSocket {
-  constructor() {
-    throw new Error('the service client never opens realtime');
-  }
-}
-
-let dataDir: string;
-let backend: Backend;
-let seeded: SeedResult;
 let service: SupabaseClient;
-let build: PageBuild;
-let server: StaticServer;
-let browser: Browser;
-let context: BrowserContext;
-let page: Page;
 let worker: RunningWorker | undefined;
+
+const hub = useHub({
+  signedInTab: { path: '/' },
+  startTimeoutMs: 300_000,
+  prepare: async ({ backend }) => {
+    service = restClient(backend);
+    // The seeded demo row stays offline until the real worker starts.
+    await service.from('workers').update({ last_heartbeat_at: null }).eq('id', 'demo-worker');
+  },
+});
 
 const STEP_MS = 700;
 
-beforeAll(async () => {
-  dataDir = await mkdtemp(path.join(os.tmpdir(), 'corvane-jobs-backend-'));
-  backend = await startBackend({ dataDir, port: 0 });
-  seeded = await seed(backend, { invitations: 1 });
-  service = createClient(backend.url, backend.serviceRoleKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: NoSocket as never },
-  });
-  // The seeded demo row stays offline until the real worker starts.
-  await service.from('workers').update({ last_heartbeat_at: null }).eq('id', 'demo-worker');
-  build = await buildPageFor(backend);
-  server = await serveStatic(build.dir);
-  browser = await launchChromium();
-  context = await browser.newContext();
-  await context.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
-  page = await context.newPage();
-  await page.goto(server.url + '/');
-  await signIn(page, seeded.admin.email, seeded.admin.password);
-}, 300_000);
-
 afterAll(async () => {
   await worker?.stop();
-  await context?.close();
-  await browser?.close();
-  await server?.close();
-  await build?.remove();
-  await backend?.stop();
-  if (dataDir) await rm(dataDir, { recursive: true, force: true });
 });
-
-async function signIn(target: Page, email: string, password: string) {
-  await target.fill('#auth-email', email);
-  await target.fill('#auth-password', password);
-  await target.click('#auth-submit-btn');
-  await target.waitForSelector('#side-menu');
-}
 
 /** Navigates inside the page (no reload), as a menu click does. */
 async function go(target: Page, to: string, ready: string) {
-  await target.evaluate((where) => {
-    history.pushState(null, '', where);
-    dispatchEvent(new PopStateEvent('popstate'));
-  }, to);
+  await navigate(target, to);
   await target.waitForSelector(ready);
 }
 
@@ -133,40 +83,42 @@ const dxf = plateDrawing(120, 80);
 
 describe('jobs against the demo worker', () => {
   it('submits a custom task and follows it queued → claimed → running → succeeded live on the list', async () => {
-    await go(page, '/jobs/new?agent=custom', '#agent-tile-custom');
-    await page.fill('#new-job-title', '  Summarise the quarter  ');
-    await page.fill('#new-job-instructions', '# Goal\n- list the **numbers**');
-    await page.click('#new-job-submit-btn');
-    const id = await newJobId(page);
+    await go(hub.page, '/jobs/new?agent=custom', '#agent-tile-custom');
+    await hub.page.fill('#new-job-title', '  Summarise the quarter  ');
+    await hub.page.fill('#new-job-instructions', '# Goal\n- list the **numbers**');
+    await hub.page.click('#new-job-submit-btn');
+    const id = await newJobId(hub.page);
 
-    await go(page, '/jobs', `#job-row-${id}`);
-    await watchRow(page, id);
-    expect(await page.locator(`#job-row-${id}`).textContent()).toContain('Summarise the quarter');
-    expect(await page.locator(`#job-row-${id} .ys-job-table__sub`).textContent()).toBe(
+    await go(hub.page, '/jobs', `#job-row-${id}`);
+    await watchRow(hub.page, id);
+    expect(await hub.page.locator(`#job-row-${id}`).textContent()).toContain(
+      'Summarise the quarter',
+    );
+    expect(await hub.page.locator(`#job-row-${id} .ys-job-table__sub`).textContent()).toBe(
       'Goal list the numbers',
     );
-    worker = await runDemoWorker(backend, STEP_MS);
-    await page.waitForSelector(`#job-row-${id} .ys-status--succeeded`, { timeout: 60_000 });
-    expect(await seenStatuses(page, id)).toEqual(['queued', 'claimed', 'running', 'succeeded']);
+    worker = await runDemoWorker(hub.backend, STEP_MS);
+    await hub.page.waitForSelector(`#job-row-${id} .ys-status--succeeded`, { timeout: 60_000 });
+    expect(await seenStatuses(hub.page, id)).toEqual(['queued', 'claimed', 'running', 'succeeded']);
   });
 
   it('names unsupported files and submits a built-in-agent job listed under the files’ own names', async () => {
-    await go(page, '/jobs/new?agent=doc-summary', '#agent-tile-doc-summary');
-    await page.setInputFiles('#new-job-dropzone input[type=file]', [
+    await go(hub.page, '/jobs/new?agent=doc-summary', '#agent-tile-doc-summary');
+    await hub.page.setInputFiles('#new-job-dropzone input[type=file]', [
       { name: '报告.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n') },
       { name: 'drawing.dxf', mimeType: 'image/vnd.dxf', buffer: Buffer.from(dxf) },
       { name: 'notes.md', mimeType: 'text/markdown', buffer: Buffer.from('# notes') },
     ]);
-    expect(await page.locator('#new-job-error').textContent()).toContain(
+    expect(await hub.page.locator('#new-job-error').textContent()).toContain(
       'Ignored unsupported files: drawing.dxf',
     );
-    const listed = await page.locator('.ys-file-list__name').allTextContents();
+    const listed = await hub.page.locator('.ys-file-list__name').allTextContents();
     expect(listed).toEqual(['报告.pdf', 'notes.md']);
-    expect(await page.getAttribute('#new-job-title', 'placeholder')).toBe(
+    expect(await hub.page.getAttribute('#new-job-title', 'placeholder')).toBe(
       'Document summary · 报告.pdf',
     );
-    await page.click('#new-job-submit-btn');
-    const id = await newJobId(page);
+    await hub.page.click('#new-job-submit-btn');
+    const id = await newJobId(hub.page);
 
     const { data: job } = await service.from('jobs').select('*').eq('id', id).single();
     expect(job).toMatchObject({
@@ -184,48 +136,48 @@ describe('jobs against the demo worker', () => {
     expect(inputs![0]!.storage_path).toMatch(new RegExp(`^${id}/input/[0-9a-f-]{36}-file\\.pdf$`));
     expect(inputs![0]).toMatchObject({ mime_type: 'application/pdf', size_bytes: 9 });
 
-    await go(page, '/', '#kpi-succeeded');
-    await page.waitForSelector(`#job-row-${id} .ys-status--succeeded`, { timeout: 60_000 });
-    expect(await page.locator('#kpi-succeeded .ys-kpi__value').textContent()).toBe('2');
+    await go(hub.page, '/', '#kpi-succeeded');
+    await hub.page.waitForSelector(`#job-row-${id} .ys-status--succeeded`, { timeout: 60_000 });
+    expect(await hub.page.locator('#kpi-succeeded .ys-kpi__value').textContent()).toBe('2');
   });
 
   it('saves a draft that stands at the top of the list at once', async () => {
-    await go(page, '/jobs', '#jobs-card');
-    await go(page, '/jobs/new?agent=custom', '#agent-tile-custom');
-    await page.fill('#new-job-title', 'Draft idea');
-    await page.fill('#new-job-instructions', 'later');
-    await page.click('#new-job-draft-btn');
-    const id = await newJobId(page);
-    await go(page, '/jobs', `#job-row-${id}`);
-    const firstRow = await page.locator('.ys-job-table tbody tr').first().getAttribute('id');
+    await go(hub.page, '/jobs', '#jobs-card');
+    await go(hub.page, '/jobs/new?agent=custom', '#agent-tile-custom');
+    await hub.page.fill('#new-job-title', 'Draft idea');
+    await hub.page.fill('#new-job-instructions', 'later');
+    await hub.page.click('#new-job-draft-btn');
+    const id = await newJobId(hub.page);
+    await go(hub.page, '/jobs', `#job-row-${id}`);
+    const firstRow = await hub.page.locator('.ys-job-table tbody tr').first().getAttribute('id');
     expect(firstRow).toBe(`job-row-${id}`);
-    expect(await page.locator(`#job-row-${id} .ys-status--draft`).count()).toBe(1);
-    expect(await page.locator('#jobs-filter-draft').count()).toBe(1);
+    expect(await hub.page.locator(`#job-row-${id} .ys-status--draft`).count()).toBe(1);
+    expect(await hub.page.locator('#jobs-filter-draft').count()).toBe(1);
   });
 
   it('cancels a running job and the list and counters follow', async () => {
     // A slower worker, so the run is still going when the cancel arrives.
     await worker?.stop();
-    worker = await runDemoWorker(backend, 3000);
-    await go(page, '/jobs/new?agent=talvor', '#agent-tile-talvor');
-    await page.setInputFiles('#new-job-dropzone input[type=file]', [
+    worker = await runDemoWorker(hub.backend, 3000);
+    await go(hub.page, '/jobs/new?agent=talvor', '#agent-tile-talvor');
+    await hub.page.setInputFiles('#new-job-dropzone input[type=file]', [
       { name: 'plate.dxf', mimeType: 'image/vnd.dxf', buffer: Buffer.from(dxf) },
     ]);
-    await page.click('#new-job-submit-btn');
-    const id = await newJobId(page);
+    await hub.page.click('#new-job-submit-btn');
+    const id = await newJobId(hub.page);
     await waitForStatus(id, 'running');
-    await page.waitForSelector('#job-cancel-btn:not([disabled])');
+    await hub.page.waitForSelector('#job-cancel-btn:not([disabled])');
     // The header keeps moving while events stream in, so the click is dispatched directly.
-    await page.locator('#job-cancel-btn').dispatchEvent('click');
-    await page.click('.ys-confirm-ok');
-    await page.waitForSelector('.ys-page-header .ys-status--cancelled');
+    await hub.page.locator('#job-cancel-btn').dispatchEvent('click');
+    await hub.page.click('.ys-confirm-ok');
+    await hub.page.waitForSelector('.ys-page-header .ys-status--cancelled');
 
-    await go(page, '/jobs', `#job-row-${id} .ys-status--cancelled`);
-    expect(await page.locator('label[for="jobs-filter-cancelled"]').textContent()).toBe(
+    await go(hub.page, '/jobs', `#job-row-${id} .ys-status--cancelled`);
+    expect(await hub.page.locator('label[for="jobs-filter-cancelled"]').textContent()).toBe(
       'Cancelled (1)',
     );
-    await go(page, '/', '#kpi-active');
-    expect(await page.locator('#kpi-active .ys-kpi__value').textContent()).toBe('0');
+    await go(hub.page, '/', '#kpi-active');
+    expect(await hub.page.locator('#kpi-active .ys-kpi__value').textContent()).toBe('0');
     // The worker stopped the run: no outputs were recorded for the cancelled job.
     await new Promise((resolve) => setTimeout(resolve, 6000));
     const { data: outputs } = await service
@@ -239,34 +191,31 @@ describe('jobs against the demo worker', () => {
   it("never shows one user's jobs to another, live or loaded", async () => {
     const email = 'second@example.test';
     const password = 'second user password';
-    const signUp = createClient(backend.url, backend.anonKey, {
-      auth: { persistSession: false, autoRefreshToken: false },
-      realtime: { transport: NoSocket as never },
-    });
+    const signUp = restClient(hub.backend, hub.backend.anonKey);
     const created = await signUp.auth.signUp({
       email,
       password,
-      options: { data: { invite_code: seeded.invitationCodes[0] } },
+      options: { data: { invite_code: hub.seeded.invitationCodes[0] } },
     });
     expect(created.error).toBeNull();
-    const other = await browser.newContext();
+    const other = await hub.browser.newContext();
     await other.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
     const second = await other.newPage();
     const frames: string[] = [];
     second.on('websocket', (socket) =>
       socket.on('framereceived', (f) => frames.push(String(f.payload))),
     );
-    await second.goto(server.url + '/jobs');
+    await second.goto(hub.server.url + '/jobs');
     await signIn(second, email, password);
     await second.waitForSelector('#jobs-empty');
 
-    await go(page, '/jobs', '#jobs-card');
+    await go(hub.page, '/jobs', '#jobs-card');
     const { data: job } = await service
       .from('jobs')
-      .insert({ owner_id: seeded.admin.id, title: 'Private to the admin', instructions: 'x' })
+      .insert({ owner_id: hub.seeded.admin.id, title: 'Private to the admin', instructions: 'x' })
       .select('id')
       .single();
-    await page.waitForSelector(`#job-row-${job!.id}`);
+    await hub.page.waitForSelector(`#job-row-${job!.id}`);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     expect(await second.locator('.ys-job-table tbody tr').count()).toBe(0);
     expect(frames.some((frame) => frame.includes(job!.id))).toBe(false);
@@ -284,22 +233,22 @@ describe('jobs against the demo worker', () => {
       engine_status: { codex: { subscription: { kind: 'none' } } },
       capabilities: { builtin_agents: ['talvor'] },
     });
-    await go(page, '/jobs/new?agent=talvor', '#agent-tile-talvor');
-    await page.setInputFiles('#new-job-dropzone input[type=file]', [
+    await go(hub.page, '/jobs/new?agent=talvor', '#agent-tile-talvor');
+    await hub.page.setInputFiles('#new-job-dropzone input[type=file]', [
       { name: 'plate.dxf', mimeType: 'image/vnd.dxf', buffer: Buffer.from(dxf) },
     ]);
-    await page.waitForSelector('#new-job-submit-btn:not([disabled])');
-    await page.click('#new-job-worker');
-    await page
+    await hub.page.waitForSelector('#new-job-submit-btn:not([disabled])');
+    await hub.page.click('#new-job-worker');
+    await hub.page
       .getByRole('option', { name: /^Logged-out box · Idle · no engine logged in$/ })
       .click();
-    await page.waitForSelector('#new-job-no-engine');
-    expect(await page.isDisabled('#new-job-submit-btn')).toBe(true);
-    expect(await page.isDisabled('#new-job-draft-btn')).toBe(true);
-    await page.click('#new-job-worker');
-    await page.getByRole('option', { name: 'Any available worker' }).click();
-    await page.waitForSelector('#new-job-submit-btn:not([disabled])');
-    expect(await page.locator('#new-job-no-engine').count()).toBe(0);
+    await hub.page.waitForSelector('#new-job-no-engine');
+    expect(await hub.page.isDisabled('#new-job-submit-btn')).toBe(true);
+    expect(await hub.page.isDisabled('#new-job-draft-btn')).toBe(true);
+    await hub.page.click('#new-job-worker');
+    await hub.page.getByRole('option', { name: 'Any available worker' }).click();
+    await hub.page.waitForSelector('#new-job-submit-btn:not([disabled])');
+    expect(await hub.page.locator('#new-job-no-engine').count()).toBe(0);
   });
 });
 
@@ -313,12 +262,14 @@ describe('workers view', () => {
       last_heartbeat_at: new Date(heartbeat).toISOString(),
       engines: [],
     });
-    const clocked = await browser.newContext({ storageState: await context.storageState() });
+    const clocked = await hub.browser.newContext({
+      storageState: await hub.context.storageState(),
+    });
     await clocked.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
     const view = await clocked.newPage();
     // The page's "now" is held still while its timers keep running.
     await view.clock.setFixedTime(heartbeat + 89_000);
-    await view.goto(server.url + '/workers');
+    await view.goto(hub.server.url + '/workers');
     await view.waitForSelector('#worker-card-quiet[data-status="idle"]');
     await view.clock.setFixedTime(heartbeat + 91_000);
     await view.waitForSelector('#worker-card-quiet[data-status="offline"]', { timeout: 15_000 });

@@ -13,9 +13,23 @@ export function readBackendSettings(env: Record<string, string | undefined>): Ba
   };
 }
 
-export const backendSettings: BackendSettings = readBackendSettings(
-  import.meta.env as Record<string, string | undefined>,
-);
+// A test build (VITE_RUNTIME_BACKEND=1) takes its backend from the host document, so that one
+// build serves every throwaway backend of the end-to-end tests. In any other build the
+// condition is a constant false and the bundler drops the branch.
+declare global {
+  interface Window {
+    __CORVANE_TEST_BACKEND__?: BackendSettings;
+  }
+}
+
+function runtimeTestBackend(): BackendSettings | undefined {
+  if (import.meta.env.VITE_RUNTIME_BACKEND !== '1') return undefined;
+  return typeof window === 'undefined' ? undefined : window.__CORVANE_TEST_BACKEND__;
+}
+
+export const backendSettings: BackendSettings =
+  runtimeTestBackend() ??
+  readBackendSettings(import.meta.env as Record<string, string | undefined>);
 
 export function backendConfigured(settings: BackendSettings = backendSettings): boolean {
   return settings.publishableKey !== '';
