@@ -1,5 +1,5 @@
 // Benchmark page: installs the timeline measurements on window for the runner to call.
-import { installTimelineBench } from '../../page/jobs/detail/bench/timelineBench';
+import { installTimelineBench } from './timelineBench';
 
 installTimelineBench();
 document.body.dataset.ready = 'true';
