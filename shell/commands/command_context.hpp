@@ -20,10 +20,10 @@ namespace corvane::shell {
 // The command files speak the bridge's vocabulary.
 using bridge::Args;
 using bridge::built_in_command;
-using bridge::own_command;
 using bridge::Command;
 using bridge::Invocation;
 using bridge::Origin;
+using bridge::own_command;
 using bridge::Reply;
 using bridge::Responder;
 using bridge::Runs;

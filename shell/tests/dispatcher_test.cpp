@@ -57,7 +57,8 @@ struct Harness {
                                         })});
   }
 
-  std::optional<Reply> call(std::string name, nlohmann::ordered_json args = nlohmann::ordered_json::object()) {
+  std::optional<Reply> call(std::string name,
+                            nlohmann::ordered_json args = nlohmann::ordered_json::object()) {
     std::optional<Reply> got;
     Invocation inv;
     inv.command = std::move(name);

@@ -366,8 +366,7 @@ std::expected<int, std::string> run(HostOptions options,
       "is-controlled-by-automation", o.automation ? TRUE : FALSE, nullptr));
   state->window = std::make_unique<GtkMainWindow>(GTK_WINDOW(window), state->view);
   g_signal_connect(state->view, "button-press-event", G_CALLBACK(on_button_press), state.get());
-  g_signal_connect(state->view, "button-release-event", G_CALLBACK(on_button_release),
-                   state.get());
+  g_signal_connect(state->view, "button-release-event", G_CALLBACK(on_button_release), state.get());
   g_signal_connect(state->view, "load-changed", G_CALLBACK(on_load_changed), state.get());
   g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), state.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());
