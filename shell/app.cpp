@@ -73,12 +73,13 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   // The bridge: the window fills in its main-thread poster once it exists.
   platform::Window* window = nullptr;
   const auto post_to_main = [&window](std::function<void()> task) {
-    if (window != nullptr) window->post_to_main(std::move(task));
+    if (window != nullptr) (void)window->post_to_main(std::move(task));
   };
   bridge::Channels channels([&window](std::string script) {
     if (window == nullptr) return;
-    window->post_to_main([&window, script = std::move(script)]() mutable {
-      if (window != nullptr) window->evaluate_in_page(std::move(script));
+    // A page that has gone drops what arrives for it.
+    (void)window->post_to_main([&window, script = std::move(script)]() mutable {
+      if (window != nullptr) (void)window->evaluate_in_page(std::move(script));
     });
   });
   bridge::EventHub events(channels);

@@ -53,15 +53,17 @@ void add_dialog_commands(bridge::Dispatcher& d, CommandContext& ctx) {
                     return respond(std::unexpected(std::string("window not found")));
                   }
                   const bool multiple = options->multiple;
-                  ctx.window->open_dialog(*options, [&ctx, respond, multiple](auto picks) {
-                    if (picks.empty()) return respond(nullptr);
-                    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-                    for (const auto& p : picks) {
-                      ctx.scope.allow(p);
-                      out.push_back(p.string());
-                    }
-                    respond(multiple ? out : out.front());
-                  });
+                  auto shown =
+                      ctx.window->open_dialog(*options, [&ctx, respond, multiple](auto picks) {
+                        if (picks.empty()) return respond(nullptr);
+                        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+                        for (const auto& p : picks) {
+                          ctx.scope.allow(p);
+                          out.push_back(p.string());
+                        }
+                        respond(multiple ? out : out.front());
+                      });
+                  if (!shown) respond(std::unexpected(shown.error()));
                 }});
   d.add("dialog:save",
         Command{Runs::main_thread, Origin::built_in, [&ctx](Invocation& call, Responder respond) {
@@ -70,11 +72,12 @@ void add_dialog_commands(bridge::Dispatcher& d, CommandContext& ctx) {
                   if (ctx.window == nullptr) {
                     return respond(std::unexpected(std::string("window not found")));
                   }
-                  ctx.window->save_dialog(*options, [&ctx, respond](auto pick) {
+                  auto shown = ctx.window->save_dialog(*options, [&ctx, respond](auto pick) {
                     if (!pick) return respond(nullptr);
                     ctx.scope.allow(*pick);
                     respond(pick->string());
                   });
+                  if (!shown) respond(std::unexpected(shown.error()));
                 }});
   // The message dialog exists but the page is not granted it.
   for (const char* refused : {"dialog:message", "dialog:ask", "dialog:confirm"}) {

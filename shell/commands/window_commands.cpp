@@ -15,32 +15,27 @@ std::expected<platform::Window*, std::string> calling_window(CommandContext& ctx
 }  // namespace
 
 void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  const auto action = [&ctx](void (platform::Window::*act)()) {
+  const auto action = [&ctx](platform::Window::Done (platform::Window::*act)()) {
     return built_in_command([&ctx, act](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
-      ((*w)->*act)();
+      if (auto done = ((*w)->*act)(); !done) return std::unexpected(done.error());
       return nullptr;
     });
   };
   d.add("window:minimize", action(&platform::Window::minimize));
   d.add("window:toggle_maximize", action(&platform::Window::toggle_maximize));
   d.add("window:close", action(&platform::Window::close));
-  d.add("window:start_dragging", built_in_command([&ctx](Invocation&) -> Reply {
-          auto w = calling_window(ctx);
-          if (!w) return std::unexpected(w.error());
-          if (auto started = (*w)->start_dragging(); !started) {
-            return std::unexpected(started.error());
-          }
-          return nullptr;
-        }));
+  d.add("window:start_dragging", action(&platform::Window::start_dragging));
 
   // Read-only queries: each answers one field of the window's state.
   const auto query = [&ctx](std::string field) {
     return built_in_command([&ctx, field](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
-      return (*w)->state().value(field, nlohmann::ordered_json());
+      auto state = (*w)->state();
+      if (!state) return std::unexpected(state.error());
+      return state->value(field, nlohmann::ordered_json());
     });
   };
   for (const char* field :
