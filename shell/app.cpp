@@ -118,10 +118,10 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   options.bridge_scheme = std::string(bridge::kIpcScheme);
 
   const std::string csp = config.content_security_policy;
-  options.schemes.emplace_back("corvane", [&assets, csp](platform::SchemeRequest r,
-                                                         platform::SchemeResponder respond) {
-    respond(serve_page([&assets](std::string_view key) { return assets.get(key); }, r.path, csp));
-  });
+  options.schemes.emplace_back(
+      "corvane", [&assets, csp](platform::SchemeRequest r, platform::SchemeResponder respond) {
+        respond(serve_page(assets, r.path, csp));
+      });
   options.schemes.emplace_back(
       std::string(bridge::kIpcScheme),
       [&dispatcher, &invoke_key, &page_origin](platform::SchemeRequest r,

@@ -4,8 +4,9 @@
 namespace corvane::shell {
 
 void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("web_update_status",
-        own_command([&ctx](Invocation&) -> Reply { return ctx.updates->status(ctx.dev); }));
+  d.add("web_update_status", own_command([&ctx](Invocation&) -> Reply {
+          return ctx.updates->status(ctx.config.version, ctx.dev);
+        }));
   d.add("web_update_confirm", own_command([&ctx](Invocation&) -> Reply {
           ctx.updates->confirm();
           return nullptr;
