@@ -1,5 +1,5 @@
 // Window control of the calling window (the main window is the only one) and its read-only
-// queries. Commands that change the window in other ways exist but the capability refuses them.
+// queries. Commands that change the window in other ways are in the command table, refused.
 #include "shell/commands/command_context.hpp"
 
 namespace corvane::shell {
@@ -16,7 +16,7 @@ std::expected<platform::Window*, std::string> calling_window(CommandContext& ctx
 
 void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
   const auto action = [&ctx](platform::Window::Done (platform::Window::*act)()) {
-    return built_in_command([&ctx, act](Invocation&) -> Reply {
+    return answering([&ctx, act](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
       if (auto done = ((*w)->*act)(); !done) return std::unexpected(done.error());
@@ -30,7 +30,7 @@ void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
 
   // Read-only queries: each answers one field of the window's state.
   const auto query = [&ctx](std::string field) {
-    return built_in_command([&ctx, field](Invocation&) -> Reply {
+    return answering([&ctx, field](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
       auto state = (*w)->state();
@@ -43,16 +43,6 @@ void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
         "outer_size", "inner_position", "outer_position", "scale_factor", "current_monitor",
         "title", "theme"}) {
     d.add(std::string("window:") + field, query(field));
-  }
-
-  // Known to the framework, outside the capability.
-  for (const char* refused :
-       {"window:set_title", "window:set_size", "window:set_position", "window:set_fullscreen",
-        "window:set_always_on_top", "window:hide", "window:show", "window:maximize",
-        "window:unmaximize", "window:destroy", "window:create"}) {
-    d.add(refused, built_in_command([](Invocation&) -> Reply {
-            return std::unexpected(std::string("not available"));
-          }));
   }
 }
 
