@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "shell/app_config.hpp"
-#include "shell/bridge/acl.hpp"
 #include "shell/bridge/bridge_script.hpp"
 #include "shell/bridge/channels.hpp"
 #include "shell/bridge/dispatcher.hpp"
@@ -13,6 +12,7 @@
 #include "shell/bridge/ipc_protocol.hpp"
 #include "shell/build_settings.hpp"
 #include "shell/commands/command_context.hpp"
+#include "shell/commands/command_table.hpp"
 #include "shell/commands/url_scope.hpp"
 #include "shell/data_layout.hpp"
 #include "shell/fs_scope/file_scope.hpp"
@@ -73,27 +73,26 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   // The bridge: the window fills in its main-thread poster once it exists.
   platform::Window* window = nullptr;
   const auto post_to_main = [&window](std::function<void()> task) {
-    if (window != nullptr) window->post_to_main(std::move(task));
+    if (window != nullptr) (void)window->post_to_main(std::move(task));
   };
   bridge::Channels channels([&window](std::string script) {
     if (window == nullptr) return;
-    window->post_to_main([&window, script = std::move(script)]() mutable {
-      if (window != nullptr) window->evaluate_in_page(std::move(script));
+    // A page that has gone drops what arrives for it.
+    (void)window->post_to_main([&window, script = std::move(script)]() mutable {
+      if (window != nullptr) (void)window->evaluate_in_page(std::move(script));
     });
   });
   bridge::EventHub events(channels);
   OpenFiles open_files;
   bridge::TaskPool pool(2);
-  bridge::Dispatcher dispatcher(bridge::main_window_capability(), pool, post_to_main);
+  bridge::Dispatcher dispatcher(command_table(), pool, post_to_main);
   CommandContext ctx{config, updates, scope, channels, events, open_files, dev, {argv, argv + argc},
                      nullptr};
-  add_own_commands(dispatcher, ctx);
-  add_web_update_commands(dispatcher, ctx);
-  add_window_commands(dispatcher, ctx);
-  add_dialog_commands(dispatcher, ctx);
-  add_fs_commands(dispatcher, ctx);
-  add_opener_commands(dispatcher, ctx);
-  add_framework_commands(dispatcher, ctx);
+  add_all_commands(dispatcher, ctx);
+  if (const auto faults = dispatcher.registration_faults(); !faults.empty()) {
+    for (const auto& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+    std::abort();  // a build whose commands and table disagree must not start
+  }
 
   // Setup step: the one configured window.
   if (config.windows.empty()) fail_setup("no window configured");
@@ -117,10 +116,10 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   options.bridge_scheme = std::string(bridge::kIpcScheme);
 
   const std::string csp = config.content_security_policy;
-  options.schemes.emplace_back("corvane", [&assets, csp](platform::SchemeRequest r,
-                                                         platform::SchemeResponder respond) {
-    respond(serve_page([&assets](std::string_view key) { return assets.get(key); }, r.path, csp));
-  });
+  options.schemes.emplace_back(
+      "corvane", [&assets, csp](platform::SchemeRequest r, platform::SchemeResponder respond) {
+        respond(serve_page(assets, r.path, csp));
+      });
   options.schemes.emplace_back(
       std::string(bridge::kIpcScheme),
       [&dispatcher, &invoke_key, &page_origin](platform::SchemeRequest r,

@@ -1,8 +1,7 @@
 #include "shell/page_server.hpp"
 
-#include <array>
-
 #include "shell/mime_types.hpp"
+#include "web_update/page_lookup.hpp"
 
 namespace corvane::shell {
 
@@ -39,24 +38,19 @@ std::string percent_decode(std::string_view s) {
   return out;
 }
 
-PageResponse serve_page(const PageSource& source, std::string_view uri_path,
+PageResponse serve_page(const web_update::AssetSource& source, std::string_view uri_path,
                         std::string_view content_security_policy) {
   std::string path = percent_decode(uri_path);
   while (!path.empty() && path.front() == '/') path.erase(0, 1);
   while (!path.empty() && path.back() == '/') path.pop_back();
-  if (path.empty()) path = "index.html";
 
   // A client-side route such as /jobs/42 has no file: the lookup falls back to index.html.
-  const std::array<std::string, 4> candidates{path, path + ".html", path + "/index.html",
-                                              "index.html"};
-  for (const auto& candidate : candidates) {
-    auto bytes = source(candidate);
-    if (!bytes) continue;
+  if (auto found = web_update::lookup_page(source, path)) {
     PageResponse r;
-    r.content_type = std::string(mime_type_for(candidate));
-    r.body = std::move(*bytes);
+    r.content_type = std::string(mime_type_for(found->key));
+    r.body = std::move(found->bytes);
     r.headers.emplace_back("Cache-Control", "no-store");
-    if (is_html(candidate)) {
+    if (is_html(found->key)) {
       r.headers.emplace_back("Content-Security-Policy", std::string(content_security_policy));
     }
     return r;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "web_update/asset_source.hpp"
 
 namespace corvane::shell {
 
@@ -18,12 +18,10 @@ struct PageResponse {
   std::vector<std::uint8_t> body;
 };
 
-// Where page files come from: a relative path in, the file's bytes out (or nothing).
-using PageSource = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view)>;
-
-// Serves `uri_path` (the URL path, still percent-encoded) from `source`. HTML answers carry
-// the content security policy; nothing is cached by the webview.
-PageResponse serve_page(const PageSource& source, std::string_view uri_path,
+// Serves `uri_path` (the URL path, still percent-encoded) from `source` through the page lookup
+// order (web_update::lookup_page). HTML answers carry the content security policy; nothing is
+// cached by the webview.
+PageResponse serve_page(const web_update::AssetSource& source, std::string_view uri_path,
                         std::string_view content_security_policy);
 
 // "%41b%2F" -> "Ab/"; malformed escapes are kept as they stand.

@@ -1,4 +1,5 @@
-// The built page, compiled into the executable as a table of brotli-compressed files.
+// The built page, compiled into the executable as a table of brotli-compressed files. It is the
+// built-in asset source behind the web-update manager's BundleAssets.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "web_update/asset_source.hpp"
+
 namespace corvane::shell {
 
-class PageTable {
+class PageTable final : public web_update::AssetSource {
  public:
   struct Entry {
     std::string_view path;  // relative, forward slashes, e.g. "assets/index-3f2a.js"
@@ -23,9 +26,9 @@ class PageTable {
       : entries_(entries), blob_(blob) {}
 
   // The file's decompressed bytes, or nothing when the table has no such path.
-  std::optional<std::vector<std::uint8_t>> get(std::string_view path) const;
+  std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
   bool contains(std::string_view path) const { return find(path) != nullptr; }
-  std::vector<std::string_view> paths() const;
+  std::vector<std::string_view> paths() const override;
 
  private:
   const Entry* find(std::string_view path) const;

@@ -13,6 +13,4 @@ inline constexpr std::string_view EMBEDDED_WEB_VERSION = "0.2.1";
 // Largest bundle accepted, compressed or unpacked (300 MiB).
 inline constexpr std::uint64_t MAX_BUNDLE_BYTES = 314572800;
 
-std::string_view app_version();
-
 }  // namespace corvane::web_update

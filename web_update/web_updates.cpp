@@ -107,11 +107,11 @@ void WebUpdates::cleanup() const {
   for (const auto& path : doomed) remove_tree_quietly(path);
 }
 
-nlohmann::ordered_json WebUpdates::status(bool dev) const {
+nlohmann::ordered_json WebUpdates::status(std::string_view app_version, bool dev) const {
   const StateFile state = state_snapshot();
   nlohmann::ordered_json out;
-  const auto app = Version::parse(app_version());
-  out["appVersion"] = app ? app->to_string() : std::string(app_version());
+  const auto app = Version::parse(app_version);
+  out["appVersion"] = app ? app->to_string() : std::string(app_version);
   out["nativeApi"] = NATIVE_API;
   out["embeddedWebVersion"] = EMBEDDED_WEB_VERSION;
   out["webVersion"] = state.active.value_or(std::string(EMBEDDED_WEB_VERSION));

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "web_update/active_dir.hpp"
-#include "web_update/bundle_assets.hpp"
 #include "web_update/state_file.hpp"
 
 namespace corvane::web_update {
@@ -43,8 +42,9 @@ class WebUpdates {
   bool portable() const { return portable_; }
   std::shared_ptr<ActiveDir> active_dir() const { return active_dir_; }
 
-  // web_update_status: the page's view of the manager.
-  nlohmann::ordered_json status(bool dev) const;
+  // web_update_status: the page's view of the manager. The host tells its own version and
+  // whether it is a development build.
+  nlohmann::ordered_json status(std::string_view app_version, bool dev) const;
   // web_update_confirm: the page started; a bundle on trial becomes confirmed.
   void confirm();
   // web_update_install: verify, unpack and stage a bundle; gives the installed version.

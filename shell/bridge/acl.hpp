@@ -1,28 +1,25 @@
-// The capability of the main window's page: which built-in (framework and facility) commands
-// it may call. The program's own commands are always callable from the main window and are not
-// listed here.
+// The capability of the main window's page, read from the command table: the program's own
+// commands are always callable, built-in (framework and facility) commands only where the table
+// grants them. Names outside the table are not the capability's business: they are unknown.
 #pragma once
 
-#include <set>
-#include <string>
 #include <string_view>
-#include <utility>
+
+#include "shell/bridge/command_table.hpp"
 
 namespace corvane::shell::bridge {
 
 class Acl {
  public:
-  explicit Acl(std::set<std::string, std::less<>> granted) : granted_(std::move(granted)) {}
-  bool allows(std::string_view built_in_command) const {
-    return granted_.contains(built_in_command);
+  explicit Acl(const CommandTable& table) : table_(table) {}
+
+  bool allows(std::string_view command) const {
+    const CommandInfo* info = table_.find(command);
+    return info != nullptr && (info->origin == Origin::own || info->allowed);
   }
 
  private:
-  std::set<std::string, std::less<>> granted_;
+  const CommandTable& table_;
 };
-
-// The main window's capability: window control, open/save dialogs, scoped file access,
-// the opener, path helpers, app information and events; nothing else.
-Acl main_window_capability();
 
 }  // namespace corvane::shell::bridge

@@ -38,7 +38,8 @@ std::string Args::invalid(std::string_view key, std::string_view expected,
                       "invalid type: " + describe(got) + ", expected " + std::string(expected));
 }
 
-std::expected<const nlohmann::ordered_json*, std::string> Args::required(std::string_view key) const {
+std::expected<const nlohmann::ordered_json*, std::string> Args::required(
+    std::string_view key) const {
   if (!call_.raw && call_.args.is_object()) {
     auto it = call_.args.find(key);
     if (it != call_.args.end()) return &*it;

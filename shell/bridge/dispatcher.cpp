@@ -7,40 +7,56 @@
 
 namespace corvane::shell::bridge {
 
-std::function<void(Invocation&, Responder)> answering(std::function<Reply(Invocation&)> body) {
+CommandBody answering(std::function<Reply(Invocation&)> body) {
   return [body = std::move(body)](Invocation& call, Responder respond) { respond(body(call)); };
 }
 
-Command own_command(std::function<Reply(Invocation&)> body) {
-  return Command{Runs::main_thread, Origin::own, answering(std::move(body))};
+void Dispatcher::add(std::string_view name, CommandBody body) {
+  if (table_.find(name) == nullptr) {
+    strays_.emplace_back(name);
+    return;
+  }
+  bodies_.insert_or_assign(std::string(name), std::move(body));
 }
 
-Command built_in_command(std::function<Reply(Invocation&)> body) {
-  return Command{Runs::main_thread, Origin::built_in, answering(std::move(body))};
-}
-
-void Dispatcher::add(std::string name, Command command) {
-  commands_.insert_or_assign(std::move(name), std::move(command));
+std::vector<std::string> Dispatcher::registration_faults() const {
+  std::vector<std::string> faults;
+  for (const std::string& name : strays_) {
+    faults.push_back("command " + name + " has a body but no entry in the command table");
+  }
+  for (const CommandInfo& info : table_.rows()) {
+    if (acl_.allows(info.name) && !bodies_.contains(info.name)) {
+      faults.push_back("command " + std::string(info.name) + " is in the table without a body");
+    }
+  }
+  for (std::string_view name : table_.duplicates()) {
+    faults.push_back("command " + std::string(name) + " is in the command table twice");
+  }
+  return faults;
 }
 
 void Dispatcher::dispatch(Invocation call, Responder respond) {
-  auto it = commands_.find(call.command);
-  if (it == commands_.end()) {
+  const CommandInfo* info = table_.find(call.command);
+  if (info == nullptr) {
     respond(std::unexpected(command_not_found(call.command)));
     return;
   }
-  const Command& command = it->second;
-  if (command.origin == Origin::built_in && !acl_.allows(call.command)) {
+  if (!acl_.allows(call.command)) {
     respond(std::unexpected(not_allowed_by_acl(call.command)));
     return;
   }
-  if (command.runs == Runs::main_thread) {
-    command.body(call, std::move(respond));
+  const auto body = bodies_.find(call.command);
+  if (body == bodies_.end()) {  // only when start-up skipped registration_faults()
+    respond(std::unexpected(command_not_found(call.command)));
+    return;
+  }
+  if (info->runs == Runs::main_thread) {
+    body->second(call, std::move(respond));
     return;
   }
   // The worker answers through the main thread, where the platform can finish the request.
   auto shared_call = std::make_shared<Invocation>(std::move(call));
-  pool_.submit([body = command.body, shared_call, respond = std::move(respond),
+  pool_.submit([body = body->second, shared_call, respond = std::move(respond),
                 post = post_to_main_]() mutable {
     body(*shared_call, [respond, post](Reply reply) {
       post([respond, reply = std::move(reply)]() mutable { respond(std::move(reply)); });

@@ -69,8 +69,9 @@ IpcParse parse_ipc_request(platform::SchemeRequest request, std::string_view pag
     if (request.body.empty()) {
       out.call.args = nlohmann::ordered_json::object();
     } else {
-      out.call.args = nlohmann::ordered_json::parse(request.body.begin(), request.body.end(), nullptr,
-                                            /*allow_exceptions=*/false);
+      out.call.args =
+          nlohmann::ordered_json::parse(request.body.begin(), request.body.end(), nullptr,
+                                        /*allow_exceptions=*/false);
       if (out.call.args.is_discarded() || !out.call.args.is_object()) {
         out.refusal = "the arguments must be a JSON object";
         return out;

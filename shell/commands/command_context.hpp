@@ -18,15 +18,11 @@
 namespace corvane::shell {
 
 // The command files speak the bridge's vocabulary.
+using bridge::answering;
 using bridge::Args;
-using bridge::built_in_command;
-using bridge::own_command;
-using bridge::Command;
 using bridge::Invocation;
-using bridge::Origin;
 using bridge::Reply;
 using bridge::Responder;
-using bridge::Runs;
 
 struct CommandContext {
   const AppConfig& config;
@@ -40,13 +36,16 @@ struct CommandContext {
   platform::Window* window = nullptr;  // set by the setup step
 };
 
-// Registration, one group per file.
+// Registration of the bodies of the command table's entries, one group per file.
 void add_own_commands(bridge::Dispatcher& d, CommandContext& ctx);
+void add_app_update_commands(bridge::Dispatcher& d, CommandContext& ctx);
 void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx);
 void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx);
 void add_dialog_commands(bridge::Dispatcher& d, CommandContext& ctx);
 void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx);
 void add_opener_commands(bridge::Dispatcher& d, CommandContext& ctx);
 void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx);
+// Every group above.
+void add_all_commands(bridge::Dispatcher& d, CommandContext& ctx);
 
 }  // namespace corvane::shell

@@ -45,43 +45,37 @@ std::expected<platform::DialogOptions, std::string> read_options(const Invocatio
 }  // namespace
 
 void add_dialog_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("dialog:open",
-        Command{Runs::main_thread, Origin::built_in, [&ctx](Invocation& call, Responder respond) {
-                  auto options = read_options(call);
-                  if (!options) return respond(std::unexpected(options.error()));
-                  if (ctx.window == nullptr) {
-                    return respond(std::unexpected(std::string("window not found")));
-                  }
-                  const bool multiple = options->multiple;
-                  ctx.window->open_dialog(*options, [&ctx, respond, multiple](auto picks) {
-                    if (picks.empty()) return respond(nullptr);
-                    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-                    for (const auto& p : picks) {
-                      ctx.scope.allow(p);
-                      out.push_back(p.string());
-                    }
-                    respond(multiple ? out : out.front());
-                  });
-                }});
-  d.add("dialog:save",
-        Command{Runs::main_thread, Origin::built_in, [&ctx](Invocation& call, Responder respond) {
-                  auto options = read_options(call);
-                  if (!options) return respond(std::unexpected(options.error()));
-                  if (ctx.window == nullptr) {
-                    return respond(std::unexpected(std::string("window not found")));
-                  }
-                  ctx.window->save_dialog(*options, [&ctx, respond](auto pick) {
-                    if (!pick) return respond(nullptr);
-                    ctx.scope.allow(*pick);
-                    respond(pick->string());
-                  });
-                }});
-  // The message dialog exists but the page is not granted it.
-  for (const char* refused : {"dialog:message", "dialog:ask", "dialog:confirm"}) {
-    d.add(refused, built_in_command([](Invocation&) -> Reply {
-            return std::unexpected(std::string("not available"));
-          }));
-  }
+  d.add("dialog:open", [&ctx](Invocation& call, Responder respond) {
+    auto options = read_options(call);
+    if (!options) return respond(std::unexpected(options.error()));
+    if (ctx.window == nullptr) {
+      return respond(std::unexpected(std::string("window not found")));
+    }
+    const bool multiple = options->multiple;
+    auto shown = ctx.window->open_dialog(*options, [&ctx, respond, multiple](auto picks) {
+      if (picks.empty()) return respond(nullptr);
+      nlohmann::ordered_json out = nlohmann::ordered_json::array();
+      for (const auto& p : picks) {
+        ctx.scope.allow(p);
+        out.push_back(p.string());
+      }
+      respond(multiple ? out : out.front());
+    });
+    if (!shown) respond(std::unexpected(shown.error()));
+  });
+  d.add("dialog:save", [&ctx](Invocation& call, Responder respond) {
+    auto options = read_options(call);
+    if (!options) return respond(std::unexpected(options.error()));
+    if (ctx.window == nullptr) {
+      return respond(std::unexpected(std::string("window not found")));
+    }
+    auto shown = ctx.window->save_dialog(*options, [&ctx, respond](auto pick) {
+      if (!pick) return respond(nullptr);
+      ctx.scope.allow(*pick);
+      respond(pick->string());
+    });
+    if (!shown) respond(std::unexpected(shown.error()));
+  });
 }
 
 }  // namespace corvane::shell

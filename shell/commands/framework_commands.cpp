@@ -5,19 +5,19 @@
 namespace corvane::shell {
 
 void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("path:download_dir", built_in_command([](Invocation&) -> Reply {
+  d.add("path:download_dir", answering([](Invocation&) -> Reply {
           auto dir = platform::Desktop::downloads_dir();
           if (!dir) return std::unexpected(std::string("unknown path"));
           return dir->string();
         }));
 
-  d.add("app:info", built_in_command([&ctx](Invocation&) -> Reply {
+  d.add("app:info", answering([&ctx](Invocation&) -> Reply {
           return nlohmann::ordered_json{{"name", ctx.config.product_name},
                                         {"version", ctx.config.version},
                                         {"identifier", ctx.config.identifier}};
         }));
 
-  d.add("event:listen", built_in_command([&ctx](Invocation& call) -> Reply {
+  d.add("event:listen", answering([&ctx](Invocation& call) -> Reply {
           const Args args(call);
           auto event = args.string("event");
           if (!event) return std::unexpected(event.error());
@@ -25,7 +25,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           if (!handler) return std::unexpected(handler.error());
           return ctx.events.listen(*event, *handler);
         }));
-  d.add("event:unlisten", built_in_command([&ctx](Invocation& call) -> Reply {
+  d.add("event:unlisten", answering([&ctx](Invocation& call) -> Reply {
           const Args args(call);
           auto event = args.string("event");
           if (!event) return std::unexpected(event.error());
@@ -36,7 +36,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
         }));
   // With one window, emitting to a target is emitting to everyone.
   for (const char* name : {"event:emit", "event:emit_to"}) {
-    d.add(name, built_in_command([&ctx](Invocation& call) -> Reply {
+    d.add(name, answering([&ctx](Invocation& call) -> Reply {
             const Args args(call);
             auto event = args.string("event");
             if (!event) return std::unexpected(event.error());
@@ -45,7 +45,7 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           }));
   }
 
-  d.add("resources:close", built_in_command([&ctx](Invocation& call) -> Reply {
+  d.add("resources:close", answering([&ctx](Invocation& call) -> Reply {
           auto rid = Args(call).unsigned_integer("rid");
           if (!rid) return std::unexpected(rid.error());
           if (!ctx.open_files.close(*rid)) {
@@ -53,15 +53,6 @@ void add_framework_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           }
           return nullptr;
         }));
-
-  // The updater facility's own commands are never granted: the page goes through
-  // app_update_check and app_update_install.
-  for (const char* refused :
-       {"updater:check", "updater:download", "updater:install", "updater:download_and_install"}) {
-    d.add(refused, built_in_command([](Invocation&) -> Reply {
-            return std::unexpected(std::string("not available"));
-          }));
-  }
 }
 
 }  // namespace corvane::shell

@@ -67,7 +67,7 @@ std::expected<void, std::string> write_all(std::FILE* f, std::span<const std::ui
 }  // namespace
 
 void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("fs:exists", built_in_command([&ctx](Invocation& call) -> Reply {
+  d.add("fs:exists", answering([&ctx](Invocation& call) -> Reply {
           auto path = Args(call).string("path");
           if (!path) return std::unexpected(path.error());
           auto allowed = ctx.scope.check(*path);
@@ -77,7 +77,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
         }));
 
   d.add(
-      "fs:stat", built_in_command([&ctx](Invocation& call) -> Reply {
+      "fs:stat", answering([&ctx](Invocation& call) -> Reply {
         auto path = Args(call).string("path");
         if (!path) return std::unexpected(path.error());
         auto allowed = ctx.scope.check(*path);
@@ -96,7 +96,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
         };
       }));
 
-  d.add("fs:open", built_in_command([&ctx](Invocation& call) -> Reply {
+  d.add("fs:open", answering([&ctx](Invocation& call) -> Reply {
           const Args args(call);
           auto path = args.string("path");
           if (!path) return std::unexpected(path.error());
@@ -111,7 +111,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
 
   // Bytes as the raw body, the resource id in the x-rid header.
   d.add(
-      "fs:write", built_in_command([&ctx](Invocation& call) -> Reply {
+      "fs:write", answering([&ctx](Invocation& call) -> Reply {
         if (!call.raw) {
           return std::unexpected(bridge::invalid_args("data", call.command, "expected raw bytes"));
         }
@@ -131,7 +131,7 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
 
   // A whole file: raw body with the path in x-path (append with x-append: true), or JSON
   // {path, contents} for text.
-  d.add("fs:write_file", built_in_command([&ctx](Invocation& call) -> Reply {
+  d.add("fs:write_file", answering([&ctx](Invocation& call) -> Reply {
           auto path = path_of(call);
           if (!path) return std::unexpected(path.error());
           std::string text;
@@ -153,15 +153,6 @@ void add_fs_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           if (auto ok = write_all(f.get(), bytes); !ok) return std::unexpected(ok.error());
           return nullptr;
         }));
-
-  // Known to the framework, outside the capability.
-  for (const char* refused :
-       {"fs:read_file", "fs:read_text_file", "fs:read", "fs:read_dir", "fs:remove", "fs:rename",
-        "fs:mkdir", "fs:copy_file", "fs:truncate", "fs:watch"}) {
-    d.add(refused, built_in_command([](Invocation&) -> Reply {
-            return std::unexpected(std::string("not available"));
-          }));
-  }
 }
 
 }  // namespace corvane::shell

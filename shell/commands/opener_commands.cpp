@@ -7,7 +7,7 @@
 namespace corvane::shell {
 
 void add_opener_commands(bridge::Dispatcher& d, CommandContext& /*ctx*/) {
-  d.add("opener:open_url", built_in_command([](Invocation& call) -> Reply {
+  d.add("opener:open_url", answering([](Invocation& call) -> Reply {
           auto url = Args(call).string("url");
           if (!url) return std::unexpected(url.error());
           if (!opener_allows_url(*url)) {
@@ -18,16 +18,13 @@ void add_opener_commands(bridge::Dispatcher& d, CommandContext& /*ctx*/) {
           }
           return nullptr;
         }));
-  d.add("opener:reveal_item_in_dir", built_in_command([](Invocation& call) -> Reply {
+  d.add("opener:reveal_item_in_dir", answering([](Invocation& call) -> Reply {
           auto path = Args(call).string("path");
           if (!path) return std::unexpected(path.error());
           if (auto shown = platform::Desktop::reveal_in_file_manager(*path); !shown) {
             return std::unexpected(shown.error());
           }
           return nullptr;
-        }));
-  d.add("opener:open_path", built_in_command([](Invocation&) -> Reply {
-          return std::unexpected(std::string("not available"));
         }));
 }
 

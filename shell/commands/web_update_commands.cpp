@@ -4,13 +4,14 @@
 namespace corvane::shell {
 
 void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  d.add("web_update_status",
-        own_command([&ctx](Invocation&) -> Reply { return ctx.updates->status(ctx.dev); }));
-  d.add("web_update_confirm", own_command([&ctx](Invocation&) -> Reply {
+  d.add("web_update_status", answering([&ctx](Invocation&) -> Reply {
+          return ctx.updates->status(ctx.config.version, ctx.dev);
+        }));
+  d.add("web_update_confirm", answering([&ctx](Invocation&) -> Reply {
           ctx.updates->confirm();
           return nullptr;
         }));
-  d.add("web_update_install", own_command([&ctx](Invocation& call) -> Reply {
+  d.add("web_update_install", answering([&ctx](Invocation& call) -> Reply {
           web_update::InstallRequest request;
           request.raw_body = call.raw;
           request.body = call.body;
@@ -21,13 +22,13 @@ void add_web_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
           if (!installed) return std::unexpected(installed.error());
           return nlohmann::ordered_json(*installed);
         }));
-  d.add("web_update_apply", own_command([&ctx](Invocation&) -> Reply {
+  d.add("web_update_apply", answering([&ctx](Invocation&) -> Reply {
           if (auto applied = ctx.updates->apply(); !applied) {
             return std::unexpected(applied.error());
           }
           return nullptr;
         }));
-  d.add("web_update_reset", own_command([&ctx](Invocation&) -> Reply {
+  d.add("web_update_reset", answering([&ctx](Invocation&) -> Reply {
           ctx.updates->reset();
           return nullptr;
         }));

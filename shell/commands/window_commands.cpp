@@ -1,5 +1,5 @@
 // Window control of the calling window (the main window is the only one) and its read-only
-// queries. Commands that change the window in other ways exist but the capability refuses them.
+// queries. Commands that change the window in other ways are in the command table, refused.
 #include "shell/commands/command_context.hpp"
 
 namespace corvane::shell {
@@ -15,32 +15,27 @@ std::expected<platform::Window*, std::string> calling_window(CommandContext& ctx
 }  // namespace
 
 void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  const auto action = [&ctx](void (platform::Window::*act)()) {
-    return built_in_command([&ctx, act](Invocation&) -> Reply {
+  const auto action = [&ctx](platform::Window::Done (platform::Window::*act)()) {
+    return answering([&ctx, act](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
-      ((*w)->*act)();
+      if (auto done = ((*w)->*act)(); !done) return std::unexpected(done.error());
       return nullptr;
     });
   };
   d.add("window:minimize", action(&platform::Window::minimize));
   d.add("window:toggle_maximize", action(&platform::Window::toggle_maximize));
   d.add("window:close", action(&platform::Window::close));
-  d.add("window:start_dragging", built_in_command([&ctx](Invocation&) -> Reply {
-          auto w = calling_window(ctx);
-          if (!w) return std::unexpected(w.error());
-          if (auto started = (*w)->start_dragging(); !started) {
-            return std::unexpected(started.error());
-          }
-          return nullptr;
-        }));
+  d.add("window:start_dragging", action(&platform::Window::start_dragging));
 
   // Read-only queries: each answers one field of the window's state.
   const auto query = [&ctx](std::string field) {
-    return built_in_command([&ctx, field](Invocation&) -> Reply {
+    return answering([&ctx, field](Invocation&) -> Reply {
       auto w = calling_window(ctx);
       if (!w) return std::unexpected(w.error());
-      return (*w)->state().value(field, nlohmann::ordered_json());
+      auto state = (*w)->state();
+      if (!state) return std::unexpected(state.error());
+      return state->value(field, nlohmann::ordered_json());
     });
   };
   for (const char* field :
@@ -48,16 +43,6 @@ void add_window_commands(bridge::Dispatcher& d, CommandContext& ctx) {
         "outer_size", "inner_position", "outer_position", "scale_factor", "current_monitor",
         "title", "theme"}) {
     d.add(std::string("window:") + field, query(field));
-  }
-
-  // Known to the framework, outside the capability.
-  for (const char* refused :
-       {"window:set_title", "window:set_size", "window:set_position", "window:set_fullscreen",
-        "window:set_always_on_top", "window:hide", "window:show", "window:maximize",
-        "window:unmaximize", "window:destroy", "window:create"}) {
-    d.add(refused, built_in_command([](Invocation&) -> Reply {
-            return std::unexpected(std::string("not available"));
-          }));
   }
 }
 

@@ -31,30 +31,35 @@ struct DialogOptions {
 };
 
 // Everything the shell's commands ask of the running window and of the desktop. All methods
-// are called on the main thread except post_to_main.
+// are called on the main thread except post_to_main. Each gives its result or the text of why
+// it failed, which the commands pass on to the page.
 class Window {
  public:
+  // What an operation that gives nothing back ends with.
+  using Done = std::expected<void, std::string>;
+
   virtual ~Window() = default;
 
   // Thread-safe: runs `task` on the main thread at the next turn of the event loop.
-  virtual void post_to_main(std::function<void()> task) = 0;
-  // Runs `script` in the page's main frame; nothing happens when the page is gone.
-  virtual void evaluate_in_page(std::string script) = 0;
+  virtual Done post_to_main(std::function<void()> task) = 0;
+  // Runs `script` in the page's main frame; fails when the page is gone.
+  virtual Done evaluate_in_page(std::string script) = 0;
   // Asks the page to print itself (window.print()); fails when the webview cannot take it.
-  virtual std::expected<void, std::string> print_page() = 0;
+  virtual Done print_page() = 0;
 
-  virtual void minimize() = 0;
-  virtual void toggle_maximize() = 0;
-  virtual void close() = 0;
+  virtual Done minimize() = 0;
+  virtual Done toggle_maximize() = 0;
+  virtual Done close() = 0;
   // Starts a system move of the window from the latest primary-button press in the webview.
-  virtual std::expected<void, std::string> start_dragging() = 0;
+  virtual Done start_dragging() = 0;
   // Sizes, positions, monitor, scale factor, state flags, title and theme.
-  virtual nlohmann::ordered_json state() const = 0;
+  virtual std::expected<nlohmann::ordered_json, std::string> state() const = 0;
 
-  // Native dialogs; `done` gets the picks (empty when cancelled), on the main thread.
-  virtual void open_dialog(const DialogOptions& options,
+  // Native dialogs; `done` gets the picks (empty when cancelled), on the main thread. Fails,
+  // without calling `done`, when the dialog cannot be shown.
+  virtual Done open_dialog(const DialogOptions& options,
                            std::function<void(std::vector<std::filesystem::path>)> done) = 0;
-  virtual void save_dialog(const DialogOptions& options,
+  virtual Done save_dialog(const DialogOptions& options,
                            std::function<void(std::optional<std::filesystem::path>)> done) = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "shell/bridge/args.hpp"
 #include "shell/bridge/dispatcher.hpp"
+#include "shell/commands/command_table.hpp"
 
 using namespace corvane::shell::bridge;
 
@@ -36,28 +37,29 @@ struct MainQueue {
 struct Harness {
   MainQueue main;
   TaskPool pool{2};
-  Dispatcher dispatcher{Acl({"fs:exists"}), pool, [this](auto t) { main.post(std::move(t)); }};
+  // The program's own table: fs:exists is granted, fs:remove refused, app_update_check runs on
+  // the pool.
+  Dispatcher dispatcher{corvane::shell::command_table(), pool,
+                        [this](auto t) { main.post(std::move(t)); }};
   int ran = 0;
 
   Harness() {
-    dispatcher.add("web_update_status",
-                   Command{Runs::main_thread, Origin::own, answering([this](Invocation&) -> Reply {
-                             ++ran;
-                             return nlohmann::ordered_json{{"ok", true}};
-                           })});
-    dispatcher.add("fs:exists", Command{Runs::main_thread, Origin::built_in,
-                                        answering([this](Invocation&) -> Reply {
-                                          ++ran;
-                                          return true;
-                                        })});
-    dispatcher.add("fs:remove", Command{Runs::main_thread, Origin::built_in,
-                                        answering([this](Invocation&) -> Reply {
-                                          ++ran;
-                                          return nullptr;
-                                        })});
+    dispatcher.add("web_update_status", answering([this](Invocation&) -> Reply {
+                     ++ran;
+                     return nlohmann::ordered_json{{"ok", true}};
+                   }));
+    dispatcher.add("fs:exists", answering([this](Invocation&) -> Reply {
+                     ++ran;
+                     return true;
+                   }));
+    dispatcher.add("fs:remove", answering([this](Invocation&) -> Reply {
+                     ++ran;
+                     return nullptr;
+                   }));
   }
 
-  std::optional<Reply> call(std::string name, nlohmann::ordered_json args = nlohmann::ordered_json::object()) {
+  std::optional<Reply> call(std::string name,
+                            nlohmann::ordered_json args = nlohmann::ordered_json::object()) {
     std::optional<Reply> got;
     Invocation inv;
     inv.command = std::move(name);
@@ -91,13 +93,12 @@ TEST(Dispatcher, BuiltInCommandsRunOnlyAsFarAsTheCapabilityAllows) {
 TEST(Dispatcher, PoolCommandsRunOffTheMainThreadAndAnswerOnIt) {
   Harness h;
   std::promise<std::thread::id> body_thread;
-  h.dispatcher.add("app_update_check",
-                   Command{Runs::task_pool, Origin::own, answering([&](Invocation& c) -> Reply {
-                             body_thread.set_value(std::this_thread::get_id());
-                             auto endpoint = Args(c).string("endpoint");
-                             if (!endpoint) return std::unexpected(endpoint.error());
-                             return *endpoint;
-                           })});
+  h.dispatcher.add("app_update_check", answering([&](Invocation& c) -> Reply {
+                     body_thread.set_value(std::this_thread::get_id());
+                     auto endpoint = Args(c).string("endpoint");
+                     if (!endpoint) return std::unexpected(endpoint.error());
+                     return *endpoint;
+                   }));
   std::optional<Reply> got;
   std::thread::id reply_thread;
   Invocation inv;
@@ -117,8 +118,7 @@ TEST(Dispatcher, PoolCommandsRunOffTheMainThreadAndAnswerOnIt) {
 
 TEST(Dispatcher, ABodyMayLeaveACallUnanswered) {
   Harness h;
-  h.dispatcher.add("app_restart", Command{Runs::main_thread, Origin::own,
-                                          [](Invocation&, Responder) { /* never answers */ }});
+  h.dispatcher.add("app_restart", [](Invocation&, Responder) { /* never answers */ });
   EXPECT_FALSE(h.call("app_restart").has_value());
 }
 

@@ -1,43 +1,24 @@
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "memory_assets.hpp"
 #include "web_update/bundle_assets.hpp"
+#include "web_update/page_lookup.hpp"
 
 namespace corvane::web_update {
 namespace {
 
 namespace fs = std::filesystem;
-using corvane::shell::PageTable;
 
 std::string text(const std::optional<std::vector<std::uint8_t>>& bytes) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<nothing>");
 }
 
-// A built-in table with two files, compressed as the build does.
-class BuiltinTable {
- public:
-  BuiltinTable() {
-    add("assets/builtin-1234.js", "builtin script");
-    add("index.html", "builtin index");
-    table_ = std::make_unique<PageTable>(entries_, blob_.data());
-  }
-  const PageTable& table() const { return *table_; }
-
- private:
-  void add(std::string_view path, std::string_view content) {
-    std::vector<std::uint8_t> packed(BrotliEncoderMaxCompressedSize(content.size()) + 16);
-    std::size_t size = packed.size();
-    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                          content.size(), reinterpret_cast<const std::uint8_t*>(content.data()),
-                          &size, packed.data());
-    entries_.push_back({path, blob_.size(), size, content.size()});
-    blob_.insert(blob_.end(), packed.begin(), packed.begin() + static_cast<long>(size));
-  }
-  std::vector<PageTable::Entry> entries_;
-  std::vector<unsigned char> blob_;
-  std::unique_ptr<PageTable> table_;
-};
+// The built-in page: two files.
+testing::MemoryAssets builtin_page() {
+  return testing::MemoryAssets(
+      {{"assets/builtin-1234.js", "builtin script"}, {"index.html", "builtin index"}});
+}
 
 TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
   testing::TempDir dir;
@@ -45,9 +26,9 @@ TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
   testing::write_file(dir.path() / "0.3.0/assets/app.js", "bundle script");
   testing::write_file(dir.path() / "0.3.0/jobs.html", "jobs page");
   testing::write_file(dir.path() / "state.json", "{}");
-  const BuiltinTable builtin;
+  const testing::MemoryAssets builtin = builtin_page();
   const auto active = std::make_shared<ActiveDir>();
-  const BundleAssets assets(active, builtin.table());
+  const BundleAssets assets(active, builtin);
 
   EXPECT_EQ(text(assets.get("index.html")), "builtin index");
   EXPECT_EQ(text(assets.get("assets/builtin-1234.js")), "builtin script");
@@ -90,9 +71,9 @@ TEST(BundleAssets, LookupFindsFolderIndexes) {
   testing::TempDir dir;
   testing::write_file(dir.path() / "b/index.html", "docs index");
   testing::write_file(dir.path() / "index.html", "root");
-  const BuiltinTable builtin;
+  const testing::MemoryAssets builtin = builtin_page();
   const auto active = std::make_shared<ActiveDir>(dir.path());
-  const BundleAssets assets(active, builtin.table());
+  const BundleAssets assets(active, builtin);
   EXPECT_EQ(lookup_page(assets, "b")->key, "b/index.html");
   EXPECT_EQ(lookup_page(assets, "")->key, "index.html");
   fs::remove(dir.path() / "index.html");

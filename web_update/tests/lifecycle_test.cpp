@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "memory_assets.hpp"
+#include "web_update/bundle_assets.hpp"
 #include "web_update/constants.hpp"
 #include "web_update/web_updates.hpp"
 
@@ -11,6 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+// The version the build gives the application; the shell passes the same one.
+constexpr std::string_view kAppVersion = CORVANE_APP_VERSION;
 using testing::write_file;
 
 class LifecycleTest : public ::testing::Test {
@@ -34,7 +38,7 @@ class LifecycleTest : public ::testing::Test {
   }
 
   testing::TempDir tmp_;
-  const corvane::shell::PageTable empty_table_{{}, nullptr};
+  const testing::MemoryAssets empty_builtin_page_;
 };
 
 StateFile trial(const std::string& v) {
@@ -49,12 +53,13 @@ TEST_F(LifecycleTest, FirstStartWritesTheDefaultStateAndReportsTheBuiltInPage) {
   EXPECT_TRUE(fs::is_directory(dir()));
   EXPECT_EQ(read_file(dir() / "state.json"), serialize_state(StateFile{}));
   EXPECT_EQ(
-      updates->status(false).dump(),
+      updates->status(kAppVersion, false).dump(),
       R"({"appVersion":"0.2.2","nativeApi":1,"embeddedWebVersion":"0.2.1",)"
       R"("webVersion":"0.2.1","fromUpdate":false,"staged":null,"dev":false,"portable":false})");
   EXPECT_EQ(updates->active_dir()->get(), std::nullopt);
   EXPECT_EQ(updates->current_web_version(), "0.2.1");
-  EXPECT_TRUE(WebUpdates::init(tmp_.path() / "p", true)->status(true)["portable"].get<bool>());
+  EXPECT_TRUE(
+      WebUpdates::init(tmp_.path() / "p", true)->status(kAppVersion, true)["portable"].get<bool>());
 }
 
 TEST_F(LifecycleTest, StagedBundleGetsOneTrialLaunchThenConfirms) {
@@ -63,7 +68,7 @@ TEST_F(LifecycleTest, StagedBundleGetsOneTrialLaunchThenConfirms) {
   auto updates = restart();
   EXPECT_EQ(disk_state(), trial("0.3.0"));
   EXPECT_EQ(updates->active_dir()->get(), dir() / "0.3.0");
-  const auto status = updates->status(false);
+  const auto status = updates->status(kAppVersion, false);
   EXPECT_EQ(status["webVersion"], "0.3.0");
   EXPECT_EQ(status["fromUpdate"], true);
 
@@ -83,7 +88,7 @@ TEST_F(LifecycleTest, UnconfirmedTrialIsRolledBackAndListedAsBad) {
   EXPECT_EQ(err, "web update 0.3.0 did not start; rolling back\n");
   EXPECT_EQ(disk_state(), (StateFile{std::nullopt, false, 0, std::nullopt, {"0.2.9", "0.3.0"}}));
   EXPECT_EQ(updates->active_dir()->get(), std::nullopt);
-  EXPECT_EQ(updates->status(false)["fromUpdate"], false);
+  EXPECT_EQ(updates->status(kAppVersion, false)["fromUpdate"], false);
   EXPECT_FALSE(fs::exists(dir() / "0.3.0"));  // no fallback to an earlier bundle either
 }
 
@@ -99,11 +104,11 @@ TEST_F(LifecycleTest, PromotionDropsThePreviousActiveWithoutListingIt) {
 TEST_F(LifecycleTest, ApplySwitchesAtOnceAndCountsAsTheTrial) {
   const testing::MinisignKey key;
   auto updates = restart();
-  const BundleAssets assets(updates->active_dir(), empty_table_);
+  const BundleAssets assets(updates->active_dir(), empty_builtin_page_);
   const auto body = testing::simple_bundle("fresh");
   InstallRequest request{true, body, "0.3.0", key.sign_b64(body, "0.3.0"), "1"};
   ASSERT_TRUE(updates->install(request, key.public_key_b64()));
-  EXPECT_EQ(updates->status(false)["staged"], "0.3.0");
+  EXPECT_EQ(updates->status(kAppVersion, false)["staged"], "0.3.0");
   EXPECT_EQ(assets.get("index.html"), std::nullopt);  // still the built-in page
 
   ASSERT_TRUE(updates->apply());
@@ -112,7 +117,7 @@ TEST_F(LifecycleTest, ApplySwitchesAtOnceAndCountsAsTheTrial) {
   const auto page = assets.get("index.html");
   ASSERT_TRUE(page);
   EXPECT_NE(std::string(page->begin(), page->end()).find("fresh"), std::string::npos);
-  const auto status = updates->status(false);
+  const auto status = updates->status(kAppVersion, false);
   EXPECT_EQ(status["webVersion"], "0.3.0");
   EXPECT_EQ(status["staged"], nullptr);
 
@@ -120,7 +125,7 @@ TEST_F(LifecycleTest, ApplySwitchesAtOnceAndCountsAsTheTrial) {
   std::string err;
   updates = restart(&err);
   EXPECT_EQ(err, "web update 0.3.0 did not start; rolling back\n");
-  EXPECT_EQ(updates->status(false)["fromUpdate"], false);
+  EXPECT_EQ(updates->status(kAppVersion, false)["fromUpdate"], false);
   const auto again = updates->install(request, key.public_key_b64());
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "0.3.0 failed to start before");

@@ -42,39 +42,29 @@ std::optional<fs::path> Desktop::downloads_dir() {
 }
 
 std::expected<void, std::string> Desktop::open_url(const std::string& url) {
-  GError* raw = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) {
-    GErrorPtr error(raw);
+  GErrorPtr error;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, out(error))) {
     return std::unexpected(std::string(error ? error->message : "failed to open url"));
   }
   return {};
 }
 
 std::expected<void, std::string> Desktop::reveal_in_file_manager(const fs::path& p) {
-  GError* raw = nullptr;
   GRef<GFile> file(g_file_new_for_path(p.c_str()));
-  char* uri = g_file_get_uri(file.get());
+  GCharPtr uri(g_file_get_uri(file.get()));
   // The file manager interface selects the item; without one, open its folder.
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    GRef<GDBusConnection> owned(bus);
-    const char* uris[] = {uri, nullptr};
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+  if (GRef<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)); bus) {
+    const char* uris[] = {uri.get(), nullptr};
+    GVariantRef reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, nullptr);
-    if (reply != nullptr) {
-      g_variant_unref(reply);
-      g_free(uri);
-      return {};
-    }
+        G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, nullptr));
+    if (reply) return {};
   }
-  g_free(uri);
   GRef<GFile> parent(g_file_get_parent(file.get()));
-  char* parent_uri = g_file_get_uri(parent ? parent.get() : file.get());
-  const gboolean ok = g_app_info_launch_default_for_uri(parent_uri, nullptr, &raw);
-  g_free(parent_uri);
-  if (!ok) {
-    GErrorPtr error(raw);
+  GCharPtr parent_uri(g_file_get_uri(parent ? parent.get() : file.get()));
+  GErrorPtr error;
+  if (!g_app_info_launch_default_for_uri(parent_uri.get(), nullptr, out(error))) {
     return std::unexpected(std::string(error ? error->message : "failed to reveal the item"));
   }
   return {};
@@ -89,12 +79,11 @@ std::expected<void, std::string> Desktop::spawn_self(const std::vector<std::stri
   std::vector<std::string> copies(args.begin() + (args.empty() ? 0 : 1), args.end());
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
-  GError* raw = nullptr;
+  GErrorPtr error;
   GPid pid = 0;
   // The new process is not our child to wait for: it outlives us.
   if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
-                     &raw)) {
-    GErrorPtr error(raw);
+                     out(error))) {
     return std::unexpected(std::string(error ? error->message : "failed to restart"));
   }
   g_spawn_close_pid(pid);

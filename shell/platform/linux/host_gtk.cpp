@@ -30,7 +30,7 @@ class GtkMainWindow final : public Window {
  public:
   GtkMainWindow(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {}
 
-  void post_to_main(std::function<void()> task) override {
+  Done post_to_main(std::function<void()> task) override {
     auto* boxed = new std::function<void()>(std::move(task));
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
@@ -39,24 +39,23 @@ class GtkMainWindow final : public Window {
           return G_SOURCE_REMOVE;
         },
         boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    return {};
   }
 
-  void evaluate_in_page(std::string script) override {
-    if (view_ == nullptr) return;
+  Done evaluate_in_page(std::string script) override {
+    if (view_ == nullptr) return std::unexpected(std::string("the webview is gone"));
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
+    return {};
   }
 
-  std::expected<void, std::string> print_page() override {
+  Done print_page() override {
     if (view_ == nullptr) return std::unexpected(std::string("the webview is gone"));
     // The web view's own print operation on the current document (print styles apply). It
     // starts after the current request has been answered, so the caller never waits for the
     // dialog; a page controlled by automation ignores window.print(), this path does not.
-    GRef<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_ref(view_)));
     GtkWindow* window = window_;
-    post_to_main([view = std::shared_ptr<WebKitWebView>(
-                      view.release(), [](WebKitWebView* v) { g_object_unref(v); }),
-                  window] {
+    return post_to_main([view = share_ref(view_), window] {
       // The page learns when printing starts and ends, as with its own print().
       const auto dispatch = [&view](const char* event) {
         const std::string script = std::string("window.dispatchEvent(new Event('") + event + "'));";
@@ -68,27 +67,33 @@ class GtkMainWindow final : public Window {
       webkit_print_operation_run_dialog(op.get(), window);
       dispatch("afterprint");
     });
-    return {};
   }
 
-  void minimize() override { gtk_window_iconify(window_); }
-  void toggle_maximize() override {
+  Done minimize() override {
+    gtk_window_iconify(window_);
+    return {};
+  }
+  Done toggle_maximize() override {
     if (gtk_window_is_maximized(window_)) {
       gtk_window_unmaximize(window_);
     } else {
       gtk_window_maximize(window_);
     }
+    return {};
   }
-  void close() override { gtk_window_close(window_); }
+  Done close() override {
+    gtk_window_close(window_);
+    return {};
+  }
 
-  std::expected<void, std::string> start_dragging() override {
+  Done start_dragging() override {
     if (!last_press.valid) return std::unexpected(std::string("no mouse button is held"));
     gtk_window_begin_move_drag(window_, static_cast<gint>(last_press.button), last_press.x_root,
                                last_press.y_root, last_press.time);
     return {};
   }
 
-  nlohmann::ordered_json state() const override {
+  std::expected<nlohmann::ordered_json, std::string> state() const override {
     int w = 0, h = 0, x = 0, y = 0;
     gtk_window_get_size(window_, &w, &h);
     gtk_window_get_position(window_, &x, &y);
@@ -112,7 +117,7 @@ class GtkMainWindow final : public Window {
     gboolean dark = FALSE;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
     const char* title = gtk_window_get_title(window_);
-    return {
+    return nlohmann::ordered_json{
         {"is_maximized", gtk_window_is_maximized(window_) == TRUE},
         {"is_minimized", (flags & GDK_WINDOW_STATE_ICONIFIED) != 0},
         {"is_fullscreen", (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0},
@@ -129,44 +134,43 @@ class GtkMainWindow final : public Window {
     };
   }
 
-  void open_dialog(const DialogOptions& options,
+  Done open_dialog(const DialogOptions& options,
                    std::function<void(std::vector<std::filesystem::path>)> done) override {
-    GtkFileChooserNative* chooser =
+    GRef<GtkFileChooserNative> chooser =
         make_chooser(options, options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                 : GTK_FILE_CHOOSER_ACTION_OPEN);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
-    run_chooser(chooser, [done = std::move(done)](GtkFileChooser* fc, bool accepted) {
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser.get()), options.multiple);
+    run_chooser(std::move(chooser), [done = std::move(done)](GtkFileChooser* fc, bool accepted) {
       std::vector<std::filesystem::path> picks;
       if (accepted) {
-        GSList* files = gtk_file_chooser_get_filenames(fc);
-        for (GSList* it = files; it != nullptr; it = it->next) {
-          picks.emplace_back(static_cast<char*>(it->data));
-          g_free(it->data);
+        const GStringList files(gtk_file_chooser_get_filenames(fc));
+        for (GSList* it = files.get(); it != nullptr; it = it->next) {
+          picks.emplace_back(static_cast<const char*>(it->data));
         }
-        g_slist_free(files);
       }
       done(std::move(picks));
     });
+    return {};
   }
 
-  void save_dialog(const DialogOptions& options,
+  Done save_dialog(const DialogOptions& options,
                    std::function<void(std::optional<std::filesystem::path>)> done) override {
-    GtkFileChooserNative* chooser = make_chooser(options, GTK_FILE_CHOOSER_ACTION_SAVE);
-    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    GRef<GtkFileChooserNative> chooser = make_chooser(options, GTK_FILE_CHOOSER_ACTION_SAVE);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
     if (options.default_path && !std::filesystem::is_directory(*options.default_path)) {
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()),
                                         options.default_path->filename().c_str());
     }
-    run_chooser(chooser, [done = std::move(done)](GtkFileChooser* fc, bool accepted) {
+    run_chooser(std::move(chooser), [done = std::move(done)](GtkFileChooser* fc, bool accepted) {
       std::optional<std::filesystem::path> pick;
       if (accepted) {
-        if (char* name = gtk_file_chooser_get_filename(fc)) {
-          pick = std::filesystem::path(name);
-          g_free(name);
+        if (const GCharPtr name(gtk_file_chooser_get_filename(fc)); name) {
+          pick = std::filesystem::path(name.get());
         }
       }
       done(std::move(pick));
     });
+    return {};
   }
 
   void forget_view() { view_ = nullptr; }
@@ -174,9 +178,10 @@ class GtkMainWindow final : public Window {
   LastPress last_press;
 
  private:
-  GtkFileChooserNative* make_chooser(const DialogOptions& o, GtkFileChooserAction action) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        o.title.empty() ? nullptr : o.title.c_str(), window_, action, nullptr, nullptr);
+  GRef<GtkFileChooserNative> make_chooser(const DialogOptions& o, GtkFileChooserAction action) {
+    GRef<GtkFileChooserNative> owned(gtk_file_chooser_native_new(
+        o.title.empty() ? nullptr : o.title.c_str(), window_, action, nullptr, nullptr));
+    GtkFileChooserNative* chooser = owned.get();
     if (o.default_path) {
       const auto& p = *o.default_path;
       if (std::filesystem::is_directory(p)) {
@@ -193,23 +198,28 @@ class GtkMainWindow final : public Window {
       }
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);  // takes the filter
     }
-    return chooser;
+    return owned;
   }
 
+  // A chooser on screen and what to do with its answer; both go once the user answers.
+  struct OpenChooser {
+    GRef<GtkFileChooserNative> chooser;
+    std::function<void(GtkFileChooser*, bool)> done;
+  };
+
   // Shows the chooser without a nested loop; `done` runs when the user closes it.
-  static void run_chooser(GtkFileChooserNative* chooser,
+  static void run_chooser(GRef<GtkFileChooserNative> chooser,
                           std::function<void(GtkFileChooser*, bool)> done) {
-    auto* boxed = new std::function<void(GtkFileChooser*, bool)>(std::move(done));
-    g_signal_connect(chooser, "response",
-                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                       std::unique_ptr<std::function<void(GtkFileChooser*, bool)>> cb(
-                           static_cast<std::function<void(GtkFileChooser*, bool)>*>(data));
-                       (*cb)(GTK_FILE_CHOOSER(dialog), response == GTK_RESPONSE_ACCEPT);
-                       g_object_unref(dialog);
+    GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(chooser.get());
+    auto* open = new OpenChooser{std::move(chooser), std::move(done)};
+    g_signal_connect(dialog, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* answered, gint response, gpointer data) {
+                       const std::unique_ptr<OpenChooser> open(static_cast<OpenChooser*>(data));
+                       open->done(GTK_FILE_CHOOSER(answered), response == GTK_RESPONSE_ACCEPT);
                      }),
-                     boxed);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+                     open);
+    gtk_native_dialog_set_modal(dialog, TRUE);
+    gtk_native_dialog_show(dialog);
   }
 
   GtkWindow* window_;
@@ -340,11 +350,10 @@ std::expected<int, std::string> run(HostOptions options,
   if (!o.document_start_script.empty()) {
     const std::string pattern = o.script_origin + "/*";
     const char* allow[] = {pattern.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(
+    const GOwned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
         o.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -366,8 +375,7 @@ std::expected<int, std::string> run(HostOptions options,
       "is-controlled-by-automation", o.automation ? TRUE : FALSE, nullptr));
   state->window = std::make_unique<GtkMainWindow>(GTK_WINDOW(window), state->view);
   g_signal_connect(state->view, "button-press-event", G_CALLBACK(on_button_press), state.get());
-  g_signal_connect(state->view, "button-release-event", G_CALLBACK(on_button_release),
-                   state.get());
+  g_signal_connect(state->view, "button-release-event", G_CALLBACK(on_button_release), state.get());
   g_signal_connect(state->view, "load-changed", G_CALLBACK(on_load_changed), state.get());
   g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), state.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());

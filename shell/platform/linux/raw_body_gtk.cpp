@@ -52,12 +52,13 @@ std::optional<ByteBody> map_memory_file(int fd) {
 std::string origin_of(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   if (uri == nullptr) return {};
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (parsed == nullptr) return {};
-  std::string origin = std::string(g_uri_get_scheme(parsed)) + "://";
-  if (const char* host = g_uri_get_host(parsed)) origin += host;
-  if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
-  g_uri_unref(parsed);
+  const GUriRef parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+  if (!parsed) return {};
+  std::string origin = std::string(g_uri_get_scheme(parsed.get())) + "://";
+  if (const char* host = g_uri_get_host(parsed.get())) origin += host;
+  if (const gint port = g_uri_get_port(parsed.get()); port > 0) {
+    origin += ":" + std::to_string(port);
+  }
   return origin;
 }
 
@@ -119,8 +120,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
   request.body = std::move(*body);
 
   // Held until answered; an unanswered call still drops its reference.
-  std::shared_ptr<WebKitUserMessage> held(WEBKIT_USER_MESSAGE(g_object_ref(message)),
-                                          [](WebKitUserMessage* m) { g_object_unref(m); });
+  std::shared_ptr<WebKitUserMessage> held = share_ref(message);
   auto answered = std::make_shared<bool>(false);
   (*binding->handler)(std::move(request), [held, answered](PageResponse answer) {
     if (*answered) return;

@@ -37,12 +37,11 @@ std::vector<std::uint8_t> read_body(GInputStream* stream, std::size_t size_hint)
 
 void finish(WebKitURISchemeRequest* request, PageResponse answer) {
   auto* data = new std::vector<std::uint8_t>(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
+  const GBytesRef bytes(g_bytes_new_with_free_func(
       data->data(), data->size(),
-      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, data);
-  GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
+      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, data));
+  GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
   GRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
@@ -73,15 +72,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
       req.headers.emplace_back(name, value);
     length = static_cast<std::size_t>(soup_message_headers_get_content_length(headers));
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    GRef<GInputStream> owned(body);
-    req.body = read_body(body, length);
+  if (const GRef<GInputStream> body(webkit_uri_scheme_request_get_http_body(request)); body) {
+    req.body = read_body(body.get(), length);
   }
 
   // The responder holds a reference; the last copy drops it whether or not it answered.
-  std::shared_ptr<WebKitURISchemeRequest> held(
-      WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
-      [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+  std::shared_ptr<WebKitURISchemeRequest> held = share_ref(request);
   auto answered = std::make_shared<bool>(false);
   (*binding->handler)(std::move(req), [held, answered](PageResponse answer) {
     if (*answered) return;

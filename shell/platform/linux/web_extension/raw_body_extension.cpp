@@ -12,10 +12,15 @@
 #include <string>
 
 #include "shell/bridge/raw_body_handover.hpp"
+#include "shell/platform/linux/gobject_ref.hpp"
 
 namespace {
 
 namespace rb = corvane::shell::bridge;
+using corvane::shell::platform::GErrorPtr;
+using corvane::shell::platform::GRef;
+using corvane::shell::platform::GVariantRef;
+using corvane::shell::platform::out;
 
 std::string g_page_origin;  // "scheme://host[:port]", from the shell
 WebKitWebExtension* g_extension = nullptr;
@@ -51,36 +56,31 @@ int memory_file_with(const void* data, std::size_t size) {
 }
 
 void answer(JSCValue* done, guint status, const char* text) {
-  JSCValue* result =
-      jsc_value_function_call(done, G_TYPE_UINT, status, G_TYPE_STRING, text, G_TYPE_NONE);
-  if (result != nullptr) g_object_unref(result);
+  const GRef<JSCValue> result(
+      jsc_value_function_call(done, G_TYPE_UINT, status, G_TYPE_STRING, text, G_TYPE_NONE));
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer user_data) {
-  JSCValue* done = JSC_VALUE(user_data);
-  GError* error = nullptr;
-  WebKitUserMessage* reply =
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
-  if (reply == nullptr) {
-    answer(done, 500, error != nullptr ? error->message : "the shell did not answer");
-    g_clear_error(&error);
-  } else {
-    GVariant* params = webkit_user_message_get_parameters(reply);
-    if (params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE("(uay)"))) {
-      guint status = 0;
-      GVariant* body = nullptr;
-      g_variant_get(params, "(u@ay)", &status, &body);
-      gsize size = 0;
-      const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(body, &size, 1));
-      const std::string text(bytes != nullptr ? bytes : "", size);
-      g_variant_unref(body);
-      answer(done, status, text.c_str());
-    } else {
-      answer(done, 500, "malformed reply from the shell");
-    }
-    g_object_unref(reply);
+  const GRef<JSCValue> done(JSC_VALUE(user_data));  // the reference send_from_page took
+  GErrorPtr error;
+  const GRef<WebKitUserMessage> reply(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, out(error)));
+  if (!reply) {
+    answer(done.get(), 500, error ? error->message : "the shell did not answer");
+    return;
   }
-  g_object_unref(done);
+  GVariant* params = webkit_user_message_get_parameters(reply.get());
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(uay)"))) {
+    answer(done.get(), 500, "malformed reply from the shell");
+    return;
+  }
+  guint status = 0;
+  g_variant_get_child(params, 0, "u", &status);
+  const GVariantRef body(g_variant_get_child_value(params, 1));
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(body.get(), &size, 1));
+  const std::string text(bytes != nullptr ? bytes : "", size);
+  answer(done.get(), status, text.c_str());
 }
 
 // send(bytes, path, headersJson, done): `bytes` is an ArrayBuffer or a Uint8Array.
@@ -109,34 +109,32 @@ void send_from_page(JSCValue* bytes, const char* path, const char* headers_json,
     answer(done, 500, std::strerror(errno));
     return;
   }
-  GUnixFDList* fds = g_unix_fd_list_new();
-  g_unix_fd_list_append(fds, fd, nullptr);
+  const GRef<GUnixFDList> fds(g_unix_fd_list_new());
+  g_unix_fd_list_append(fds.get(), fd, nullptr);  // keeps a duplicate
   close(fd);
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
       rb::kRawBodyRequestMessage,
       g_variant_new("(ss)", path != nullptr ? path : "",
                     headers_json != nullptr ? headers_json : "{}"),
-      fds);
-  g_object_unref(fds);
-  webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, g_object_ref(done));
+      fds.get());
+  // The sent message is floating and taken by the call; on_reply owns the reference to `done`.
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_reply,
+                                       corvane::shell::platform::add_ref(done).release());
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!is_page_document(frame)) return;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* fn = jsc_value_new_function(
-      context, rb::kRawBodyFunction, G_CALLBACK(send_from_page),
+  const GRef<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+  const GRef<JSCValue> fn(jsc_value_new_function(
+      context.get(), rb::kRawBodyFunction, G_CALLBACK(send_from_page),
       GUINT_TO_POINTER(static_cast<guint>(webkit_web_page_get_id(page))), nullptr, G_TYPE_NONE, 4,
-      JSC_TYPE_VALUE, G_TYPE_STRING, G_TYPE_STRING, JSC_TYPE_VALUE);
-  JSCValue* global = jsc_context_get_global_object(context);
+      JSC_TYPE_VALUE, G_TYPE_STRING, G_TYPE_STRING, JSC_TYPE_VALUE));
+  const GRef<JSCValue> global(jsc_context_get_global_object(context.get()));
   // Configurable, so that the bridge script can take it off the window.
   jsc_value_object_define_property_data(
-      global, rb::kRawBodyFunction,
-      static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE), fn);
-  g_object_unref(global);
-  g_object_unref(fn);
-  g_object_unref(context);
+      global.get(), rb::kRawBodyFunction,
+      static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE), fn.get());
 }
 
 }  // namespace

@@ -1,1 +1,0 @@
-#include "app_update/app_update.hpp"
