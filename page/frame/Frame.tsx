@@ -2,7 +2,7 @@
 import { Alert } from '@mantine/core';
 import { useAtomValue } from 'jotai';
 import { Outlet } from 'react-router-dom';
-import { backendConfigured } from '../backend/config';
+import { backendConfigured } from '../data/config';
 import { useTexts } from '../i18n/useTexts';
 import { AppHeader } from './AppHeader';
 import { menuPinnedAtom } from './preferences';

@@ -3,8 +3,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue, useStore } from 'jotai';
 import { lazy, Suspense, useEffect } from 'react';
-import { backend } from '../backend/client';
-import { followSession, sessionAtom, sessionReadyAtom } from '../backend/session';
+import { backend } from '../data/client';
+import { followSession, sessionAtom, sessionReadyAtom } from '../data/session';
 import { BootScreen } from './BootScreen';
 import { DragStrip } from './DragStrip';
 import { SignInScreen } from './signin/SignInScreen';

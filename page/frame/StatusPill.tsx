@@ -3,7 +3,7 @@ import { Badge } from '@mantine/core';
 import { tOr } from '../i18n/i18n';
 import { useTexts } from '../i18n/useTexts';
 import { Icon, type IconName } from './icons';
-import type { JobStatus } from '../jobs/types';
+import type { JobStatus } from '../data/rows';
 import { PILL_COLORS, type PillVariant } from './pillVariants';
 
 export const STATUS_LOOK: Record<JobStatus, { variant: PillVariant; icon: IconName }> = {

@@ -9,7 +9,7 @@ import '@fontsource/inter/700.css';
 import '@fontsource/jetbrains-mono/400.css';
 import '../assets/corvane.css';
 import { createRoot } from 'react-dom/client';
-import { initBackend } from '../backend/client';
+import { initBackend } from '../data/client';
 import { i18n, initLocalisation } from '../i18n/i18n';
 import { inShell, windowChrome } from '../shell/bridge';
 import { scheduleStartupConfirmation } from '../shell/startupConfirmation';

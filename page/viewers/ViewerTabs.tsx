@@ -3,7 +3,7 @@
 import { ActionIcon, Alert, Text, Title, Tooltip, UnstyledButton } from '@mantine/core';
 import { memo, Suspense } from 'react';
 import { useTexts } from '../i18n/useTexts';
-import type { JobArtifact } from '../jobs/types';
+import type { JobArtifact } from '../data/rows';
 import { LazyArchiveBrowser, LazyArchiveEntryViewer } from './archive/archivePanels';
 import type { ArchiveEntry } from './archive/archiveTypes';
 import { useArtifactBytes } from './artifactBytes';

@@ -9,7 +9,8 @@ import { useTexts } from '../i18n/useTexts';
 import { AgentPills } from './AgentPills';
 import { EngineUsagePanel } from './EngineUsagePanel';
 import { platformLine, workerAgentIds } from './rules';
-import type { BuiltinAgent, Worker, WorkerAccountMap, WorkerStatus } from './types';
+import type { BuiltinAgent, Worker, WorkerStatus } from '../data/rows';
+import type { WorkerAccountMap } from './rules';
 
 const STATUS_LOOK: Record<WorkerStatus, { variant: PillVariant; icon: ReactNode }> = {
   offline: { variant: 'neutral', icon: <Icon name="cancel" size={14} /> },

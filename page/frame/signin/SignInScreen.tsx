@@ -12,7 +12,7 @@ import {
   Title,
 } from '@mantine/core';
 import { useState, type FormEvent } from 'react';
-import { InvitationInvalid, useSignIn, useSignUp } from '../../backend/auth';
+import { InvitationInvalid, useSignIn, useSignUp } from '../../data/auth';
 import { errorText } from '../../i18n/format';
 import { toggleLanguage } from '../../i18n/i18n';
 import { nextLanguage, OWN_NAMES } from '../../i18n/languages';

@@ -9,7 +9,8 @@ import { errorText } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
 import { Icon } from '../../frame/icons';
 import { useCancelJob, useDeleteDraft, useRerunJob, useSubmitJob } from '../mutations';
-import { isActiveStatus, type Job } from '../types';
+import { isActiveStatus } from '../../data/jobStatus';
+import type { Job } from '../../data/rows';
 import { mayRerun } from './jobDerived';
 
 type Action = 'delete' | 'submit' | 'cancel' | 'rerun';

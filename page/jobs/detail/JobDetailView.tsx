@@ -6,7 +6,8 @@ import { useCallback, useMemo, useState } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
 import { PageHeader } from '../../frame/PageHeader';
 import { StatusPill } from '../../frame/StatusPill';
-import { isAdminAtom } from '../../backend/session';
+import { isActiveStatus } from '../../data/jobStatus';
+import { isAdminAtom } from '../../data/session';
 import { hasText, t as lookUp } from '../../i18n/i18n';
 import { useTexts } from '../../i18n/useTexts';
 import type { ArchiveEntry } from '../../viewers/archive/archiveTypes';
@@ -26,17 +27,10 @@ import {
 } from '../../viewers/viewerTabs';
 import { useBuiltinAgentLookup, useWorkerLookup } from '../../workers/queries';
 import { useJob, useJobArtifacts, useJobEvents } from '../queries';
-import type { Job, JobArtifact, JobEvent } from '../types';
-import { useJobChannel } from '../useChannels';
+import type { Job, JobArtifact, JobEvent } from '../../data/rows';
+import { useJobChannel } from '../useJobChannel';
 import { jobErrorText } from './eventTexts';
-import {
-  effectiveTab,
-  fixedTabs,
-  isActiveStatus,
-  jobHasResult,
-  splitArtifacts,
-  type FixedTab,
-} from './jobDerived';
+import { effectiveTab, fixedTabs, jobHasResult, splitArtifacts, type FixedTab } from './jobDerived';
 import { JobActions } from './JobActions';
 import { InstructionsPanel, ResultPanel, TimelinePanel } from './MainPanels';
 import { InputsCard, OutputsCard, OverviewCard } from './SideColumn';

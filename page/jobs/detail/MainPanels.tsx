@@ -2,7 +2,7 @@
 import { Alert, Badge, Card, Group, Stack, Text, Title } from '@mantine/core';
 import { MarkdownBlock } from '../../frame/MarkdownBlock';
 import { useTexts } from '../../i18n/useTexts';
-import type { Job, JobEvent } from '../types';
+import type { Job, JobEvent } from '../../data/rows';
 import { Timeline } from './Timeline';
 
 export function TimelinePanel({

@@ -5,10 +5,9 @@ import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import { ArtifactList } from '../../viewers/ArtifactList';
 import { Icon } from '../../frame/icons';
-import type { BuiltinAgent } from '../../workers/types';
-import type { Worker } from '../../workers/types';
-import { engineDisplayName } from '../engines';
-import { isActiveStatus, type Job, type JobArtifact } from '../types';
+import { engineDisplayName } from '../../data/engines';
+import { isActiveStatus } from '../../data/jobStatus';
+import type { BuiltinAgent, Job, JobArtifact, Worker } from '../../data/rows';
 import { useDownloadAllOutputs } from './downloadAllOutputs';
 import { priorityLabelKey } from './jobDerived';
 

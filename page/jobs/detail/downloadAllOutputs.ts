@@ -7,8 +7,8 @@ import { ensureArtifactBytes } from '../../viewers/artifactBytes';
 import { currentDownloadPreferences } from '../../viewers/downloadPrefs';
 import { saveFile } from '../../viewers/saveFile';
 import { showSavedToast } from '../../viewers/savedToast';
-import { mutationKeys } from '../keys';
-import type { Job, JobArtifact } from '../types';
+import { mutationKeys } from '../../data/keys';
+import type { Job, JobArtifact } from '../../data/rows';
 import { buildOutputsZip, bundleTooLarge } from './outputsBundle';
 
 export interface DownloadAllInput {

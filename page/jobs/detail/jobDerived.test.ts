@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { JobArtifact } from '../types';
+import type { JobArtifact } from '../../data/rows';
 import {
   defaultTab,
   effectiveTab,

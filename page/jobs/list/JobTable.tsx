@@ -5,8 +5,8 @@ import { formatDateTime, formatDuration, formatRelative } from '../../i18n/forma
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import { useBuiltinAgentLookup } from '../../workers/queries';
-import type { BuiltinAgent } from '../../workers/types';
-import type { Job } from '../types';
+import type { BuiltinAgent } from '../../data/rows';
+import type { Job } from '../../data/rows';
 import { instructionsExcerpt } from './excerpt';
 import { RowStatusPill, StatusIconSprite } from './RowStatusPill';
 import './jobList.css';

@@ -4,7 +4,7 @@
 // sprite by the table and each row only refers to them. Rows re-render on a language change
 // through their `language` prop, so the text needs no subscription of its own.
 import { STATUS_LOOK } from '../../frame/StatusPill';
-import type { JobStatus } from '../types';
+import type { JobStatus } from '../../data/rows';
 import { Icon } from '../../frame/icons';
 import { PILL_COLORS } from '../../frame/pillVariants';
 import { tOr } from '../../i18n/i18n';

@@ -4,7 +4,7 @@ import { Badge, Group, Radio, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
-import type { BuiltinAgent } from '../../workers/types';
+import type { BuiltinAgent } from '../../data/rows';
 import { CUSTOM_AGENT } from './rules';
 import { Icon } from '../../frame/icons';
 

@@ -5,7 +5,7 @@ import '@mantine/dropzone/styles.css';
 import { Icon } from '../../frame/icons';
 import { formatBytes } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import type { BuiltinAgent } from '../../workers/types';
+import type { BuiltinAgent } from '../../data/rows';
 
 export function FileField({
   agent,

@@ -4,7 +4,7 @@ import { Alert, Card, Center, Loader, Stack, TextInput, Textarea } from '@mantin
 import { useAtomValue } from 'jotai';
 import { useMemo, useState, type KeyboardEvent } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
-import { isAdminAtom } from '../../backend/session';
+import { isAdminAtom } from '../../data/session';
 import { PageContainer } from '../../frame/PageContainer';
 import { PageHeader } from '../../frame/PageHeader';
 import { showToast } from '../../frame/toasts';

@@ -4,10 +4,11 @@ import { Alert, Box, Button, Card, Divider, Select, Stack, Text, Title } from '@
 import { Icon } from '../../frame/icons';
 import { effortLabel } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import { engineDisplayName } from '../engines';
+import { engineDisplayName } from '../../data/engines';
 import { EngineUsagePanel } from '../../workers/EngineUsagePanel';
-import { effectiveWorkerStatus, usableEngines } from '../../workers/rules';
-import type { Worker, WorkerAccountMap } from '../../workers/types';
+import type { Worker } from '../../data/rows';
+import { effectiveWorkerStatus } from '../../data/workerStatus';
+import { usableEngines, type WorkerAccountMap } from '../../workers/rules';
 import { ANY_WORKER, type EffortChoices } from './rules';
 
 const IS_APPLE = /Mac|iPhone|iPad/i.test(

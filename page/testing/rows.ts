@@ -1,6 +1,6 @@
 // Small row builders for tests of the job and worker rules.
-import type { BuiltinAgent, Worker } from '../workers/types';
-import type { Job, JobStatus } from './types';
+import type { BuiltinAgent, Worker } from '../data/rows';
+import type { Job, JobStatus } from '../data/rows';
 
 let serial = 0;
 

@@ -1,16 +1,11 @@
 // The signed-in user's profile row: read by the header avatar, edited in Settings.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
-import { mutationKeys, queryKeys } from '../jobs/keys';
+import { queryKeys } from './keys';
+import type { Profile } from './rows';
 import { backend } from './client';
 import { userIdAtom } from './session';
-
-export interface Profile {
-  id: string;
-  display_name: string | null;
-  locale: string;
-}
 
 export type ProfileChanges = Partial<Pick<Profile, 'display_name' | 'locale'>>;
 
@@ -45,15 +40,5 @@ export function useProfile() {
     queryKey: queryKeys.profile(userId),
     queryFn: () => fetchProfile(backend(), userId as string),
     enabled: userId !== null,
-  });
-}
-
-export function useUpdateProfile() {
-  const userId = useAtomValue(userIdAtom);
-  const queryClient = useQueryClient();
-  return useMutation({
-    mutationKey: mutationKeys.updateProfile,
-    mutationFn: (changes: ProfileChanges) => updateProfile(backend(), userId, changes),
-    onSuccess: (row) => queryClient.setQueryData(queryKeys.profile(userId), row),
   });
 }
