@@ -5,8 +5,8 @@
 import type { RealtimePostgresChangesPayload, SupabaseClient } from '@supabase/supabase-js';
 import type { JobArtifact, JobEvent } from './rows';
 
-const userChannelName = (userId: string) => `corvane:user:${userId}`;
-const jobChannelName = (jobId: string) => `corvane:job:${jobId}`;
+export const userChannelName = (userId: string) => `corvane:user:${userId}`;
+export const jobChannelName = (jobId: string) => `corvane:job:${jobId}`;
 
 /** One row change as the realtime service delivers it. */
 export type RowChange = RealtimePostgresChangesPayload<Record<string, unknown>>;

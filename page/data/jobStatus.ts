@@ -2,8 +2,8 @@
 // are kept and shown raw, and a draft is in neither group.
 import type { JobStatus } from './rows';
 
-const ACTIVE_STATUSES: readonly JobStatus[] = ['queued', 'claimed', 'running'];
-const FINISHED_STATUSES: readonly JobStatus[] = ['succeeded', 'failed', 'cancelled'];
+export const ACTIVE_STATUSES: readonly JobStatus[] = ['queued', 'claimed', 'running'];
+export const FINISHED_STATUSES: readonly JobStatus[] = ['succeeded', 'failed', 'cancelled'];
 
 export function isActiveStatus(status: string): boolean {
   return (ACTIVE_STATUSES as readonly string[]).includes(status);

@@ -2,7 +2,7 @@
 // than 90 seconds (or missing), which makes it offline.
 import { WORKER_STATUSES, type Worker, type WorkerStatus } from './rows';
 
-const HEARTBEAT_TIMEOUT_MS = 90_000;
+export const HEARTBEAT_TIMEOUT_MS = 90_000;
 
 function isWorkerStatus(status: string): status is WorkerStatus {
   return (WORKER_STATUSES as readonly string[]).includes(status);

@@ -6,7 +6,7 @@ import { useTexts } from '../i18n/useTexts';
 import type { JobArtifact } from '../data/rows';
 import { isArchiveName } from './archive/archiveName';
 import { useDownloadArtifact } from './downloadArtifact';
-import { Icon } from '../frame/icons';
+import { Icon } from '../kit/icons';
 import { viewerKind } from './viewerKind';
 
 export interface ArtifactListProps {

@@ -9,7 +9,7 @@ import type { ArchiveEntry } from './archive/archiveTypes';
 import { useArtifactBytes } from './artifactBytes';
 import { ArtifactViewer, type BytesState } from './ArtifactViewer';
 import { LoadingPanel } from './LoadingPanel';
-import { Icon } from '../frame/icons';
+import { Icon } from '../kit/icons';
 import { ViewerErrorGuard } from './ViewerErrorGuard';
 import { fileTabKey, type ViewerTab } from './viewerTabs';
 

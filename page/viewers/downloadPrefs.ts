@@ -2,7 +2,7 @@
 // whether every download asks where to save. Stored JSON-encoded; the atoms (for the settings
 // view) follow changes made in other windows.
 import { atomWithStorage, createJSONStorage } from 'jotai/utils';
-import { readPreference } from '../frame/preferences';
+import { readPreference } from '../kit/preferences';
 
 export const DOWNLOAD_DIR_KEY = 'corvane-download-dir';
 export const DOWNLOAD_ASK_KEY = 'corvane-download-ask';

@@ -17,7 +17,7 @@ import {
   type WorkerAccountMap,
 } from './rules';
 import type { EngineStatus, Worker } from '../data/rows';
-import { Icon } from '../frame/icons';
+import { Icon } from '../kit/icons';
 
 const LEVEL_COLORS: Record<UsageLevel, string> = {
   error: 'red',

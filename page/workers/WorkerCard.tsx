@@ -2,8 +2,8 @@
 import { Anchor, Badge, Card, Group, Table, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { Icon } from '../frame/icons';
-import { PILL_COLORS, type PillVariant } from '../frame/pillVariants';
+import { Icon } from '../kit/icons';
+import { PILL_COLORS, type PillVariant } from '../kit/pillVariants';
 import { formatRelative } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { AgentPills } from './AgentPills';

@@ -3,8 +3,8 @@ import { Button, Card, Group, Table, Text, Title, Tooltip } from '@mantine/core'
 import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
-import { ArtifactList } from '../../viewers/ArtifactList';
-import { Icon } from '../../frame/icons';
+import { ArtifactList } from '../../viewers';
+import { Icon } from '../../kit/icons';
 import { engineDisplayName } from '../../data/engines';
 import { isActiveStatus } from '../../data/jobStatus';
 import type { BuiltinAgent, Job, JobArtifact, Worker } from '../../data/rows';

@@ -3,7 +3,7 @@
 import { memo, useState } from 'react';
 import { DeferredMarkdown } from './DeferredMarkdown';
 import { hasText, t } from '../../i18n/i18n';
-import { Icon, isIconName } from '../../frame/icons';
+import { Icon, isIconName } from '../../kit/icons';
 import { eventKindLabel, eventRowText } from './eventTexts';
 import {
   formatToolValue,

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router-dom';
 import { formatDateTime, formatDuration, formatRelative } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
-import { useBuiltinAgentLookup } from '../../workers/queries';
+import { useBuiltinAgentLookup } from '../../workers';
 import type { BuiltinAgent } from '../../data/rows';
 import type { Job } from '../../data/rows';
 import { instructionsExcerpt } from './excerpt';

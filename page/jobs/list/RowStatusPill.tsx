@@ -3,10 +3,10 @@
 // component work, which dominated mounting a 500-row list: the icons are drawn once into a
 // sprite by the table and each row only refers to them. Rows re-render on a language change
 // through their `language` prop, so the text needs no subscription of its own.
-import { STATUS_LOOK } from '../../frame/StatusPill';
+import { STATUS_LOOK } from '../../kit/StatusPill';
 import type { JobStatus } from '../../data/rows';
-import { Icon } from '../../frame/icons';
-import { PILL_COLORS } from '../../frame/pillVariants';
+import { Icon } from '../../kit/icons';
+import { PILL_COLORS } from '../../kit/pillVariants';
 import { tOr } from '../../i18n/i18n';
 
 const symbolId = (icon: string) => `ys-status-icon-${icon}`;

@@ -2,7 +2,7 @@
 import { ActionIcon, Group, Input, Stack, Text } from '@mantine/core';
 import { Dropzone } from '@mantine/dropzone';
 import '@mantine/dropzone/styles.css';
-import { Icon } from '../../frame/icons';
+import { Icon } from '../../kit/icons';
 import { formatBytes } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
 import type { BuiltinAgent } from '../../data/rows';

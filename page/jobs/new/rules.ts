@@ -1,7 +1,7 @@
 // The new-job form's rules: which agent is selected, which files are accepted, which workers,
 // engines and effort levels are offered, the automatic title and when the job may be sent.
 import { localizedText } from '../../i18n/localizedText';
-import { sortWorkersByStatus, usableEngines, workersForAgent } from '../../workers/rules';
+import { sortWorkersByStatus, usableEngines, workersForAgent } from '../../workers';
 import type { BuiltinAgent, JobOptions, Worker } from '../../data/rows';
 
 export const CUSTOM_AGENT = 'custom';

@@ -3,10 +3,10 @@
 import { Text, UnstyledButton } from '@mantine/core';
 import { useAtom } from 'jotai';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { useTexts } from '../i18n/useTexts';
-import { Icon, type IconName } from './icons';
+import { useTexts } from '../../i18n/useTexts';
+import { Icon, type IconName } from '../../kit/icons';
 import { isMenuItemActive, type MenuItemName } from './menuActivity';
-import { menuPinnedAtom } from './preferences';
+import { menuPinnedAtom } from './menuPinned';
 import { useMenuExpansion } from './useMenuExpansion';
 
 interface Item {

@@ -1,8 +1,8 @@
-// Components that live for as long as a screen does, filled in by the features that own
-// them: the user-wide live channel runs while the signed-in frame is shown, the update
-// notifier on every screen inside the shell.
+// Components that live for as long as a screen does: the user-wide live channel runs while the
+// signed-in frame is shown, the update notifier on every screen inside the shell. A feature that
+// is not built yet mounts nothing.
 import type { ComponentType } from 'react';
-import { UserChannel } from '../jobs/UserChannel';
+import { UserChannel } from './UserChannel';
 
 const nothing: ComponentType = () => null;
 

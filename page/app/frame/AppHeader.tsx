@@ -3,16 +3,16 @@
 import { ActionIcon, Avatar, Group, Menu, Text, UnstyledButton } from '@mantine/core';
 import { useAtom, useAtomValue } from 'jotai';
 import { useNavigate } from 'react-router-dom';
-import { nextLanguage, OWN_NAMES } from '../i18n/languages';
-import { toggleLanguage } from '../i18n/i18n';
-import { useTexts } from '../i18n/useTexts';
-import { useSignOut } from '../data/auth';
-import { useProfile } from '../data/profile';
-import { userAtom } from '../data/session';
+import { nextLanguage, OWN_NAMES } from '../../i18n/languages';
+import { toggleLanguage } from '../../i18n/i18n';
+import { useTexts } from '../../i18n/useTexts';
+import { useSignOut } from '../../data/auth';
+import { useProfile } from '../../data/profile';
+import { userAtom } from '../../data/session';
 import { avatarName, initials } from './avatarName';
-import { Icon } from './icons';
-import { themeChoiceAtom } from './preferences';
-import { applyTheme, nextTheme } from './theme/applyTheme';
+import { Icon } from '../../kit/icons';
+import { themeChoiceAtom } from '../../kit/preferences';
+import { applyTheme, nextTheme } from '../../kit/theme/applyTheme';
 
 const NO_DRAG = { 'data-corvane-drag-region': 'false' } as const;
 

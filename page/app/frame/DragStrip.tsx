@@ -1,4 +1,4 @@
-import { windowChrome } from '../shell/bridge';
+import { windowChrome } from '../../shell/bridge';
 
 /** The band at the top of the boot and sign-in screens by which the window is moved. */
 export function DragStrip() {

@@ -12,12 +12,12 @@ import {
   Title,
 } from '@mantine/core';
 import { useState, type FormEvent } from 'react';
-import { InvitationInvalid, useSignIn, useSignUp } from '../../data/auth';
-import { errorText } from '../../i18n/format';
-import { toggleLanguage } from '../../i18n/i18n';
-import { nextLanguage, OWN_NAMES } from '../../i18n/languages';
-import { useTexts } from '../../i18n/useTexts';
-import { Icon } from '../icons';
+import { InvitationInvalid, useSignIn, useSignUp } from '../../../data/auth';
+import { errorText } from '../../../i18n/format';
+import { toggleLanguage } from '../../../i18n/i18n';
+import { nextLanguage, OWN_NAMES } from '../../../i18n/languages';
+import { useTexts } from '../../../i18n/useTexts';
+import { Icon } from '../../../kit/icons';
 import { HeroPanel } from './HeroPanel';
 
 type Mode = 'sign-in' | 'sign-up';

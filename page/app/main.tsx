@@ -13,10 +13,10 @@ import { initBackend } from '../data/client';
 import { i18n, initLocalisation } from '../i18n/i18n';
 import { inShell, windowChrome } from '../shell/bridge';
 import { scheduleStartupConfirmation } from '../shell/startupConfirmation';
-import { storedTheme } from './preferences';
+import { storedTheme } from '../kit/preferences';
 import { Root } from './Root';
-import { installSelectFixup } from './selectFixup';
-import { applyTheme } from './theme/applyTheme';
+import { installSelectFixup } from '../kit/selectFixup';
+import { applyTheme } from '../kit/theme/applyTheme';
 
 initLocalisation();
 initBackend();

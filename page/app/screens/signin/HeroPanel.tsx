@@ -1,6 +1,6 @@
 import { Text, Title } from '@mantine/core';
-import { useTexts } from '../../i18n/useTexts';
-import { Icon, type IconName } from '../icons';
+import { useTexts } from '../../../i18n/useTexts';
+import { Icon, type IconName } from '../../../kit/icons';
 
 const FEATURES: { icon: IconName; text: string }[] = [
   { icon: 'rocket', text: 'auth.feature1' },

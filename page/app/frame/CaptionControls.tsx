@@ -1,10 +1,10 @@
 // The window's own caption buttons, drawn by the page because the shell's window has no
 // native title bar. Nothing of this exists in a plain browser.
 import { useEffect, useState } from 'react';
-import { windowChrome } from '../shell/bridge';
-import { useTexts } from '../i18n/useTexts';
+import { windowChrome } from '../../shell/bridge';
+import { useTexts } from '../../i18n/useTexts';
 
-const loadWindowControls = () => import('../shell/windowControls');
+const loadWindowControls = () => import('../../shell/windowControls');
 
 const glyph = (path: React.ReactNode) => (
   <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true" className="ys-caption__glyph">

@@ -7,7 +7,7 @@ import { subscribeUserChannel } from '../data/channels';
 import { backend } from '../data/client';
 import { userIdAtom } from '../data/session';
 import { handleWorkerChange } from '../workers/cache';
-import { handleJobChange } from './cache';
+import { handleJobChange } from '../jobs/cache';
 
 export function UserChannel() {
   const userId = useAtomValue(userIdAtom);

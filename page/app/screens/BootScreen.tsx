@@ -1,5 +1,5 @@
 import { Loader } from '@mantine/core';
-import { DragStrip } from './DragStrip';
+import { DragStrip } from '../frame/DragStrip';
 
 /** Shown until the stored session has been restored (or found missing). */
 export function BootScreen() {

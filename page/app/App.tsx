@@ -2,11 +2,11 @@
 // side by side.
 import { useAtomValue } from 'jotai';
 import { useEffect } from 'react';
-import { CaptionControls } from './CaptionControls';
+import { CaptionControls } from './frame/CaptionControls';
 import { UpdateNotifierMount } from './mountPoints';
-import { themeChoiceAtom } from './preferences';
-import { ScreenSwitcher } from './ScreenSwitcher';
-import { applyTheme } from './theme/applyTheme';
+import { themeChoiceAtom } from '../kit/preferences';
+import { ScreenSwitcher } from './screens/ScreenSwitcher';
+import { applyTheme } from '../kit/theme/applyTheme';
 
 export function App() {
   // A theme chosen in another window of the page arrives through the storage event.

@@ -1,8 +1,8 @@
-// Preferences kept in local storage as JSON and followed across windows of the page.
+// Preferences kept in local storage as JSON and followed across windows of the page, and the
+// theme choice, which the header toggle and the settings view both change.
 import { atomWithStorage, createJSONStorage } from 'jotai/utils';
 
 export const THEME_KEY = 'corvane-theme';
-export const MENU_PINNED_KEY = 'corvane-menu-pinned';
 
 export type ThemeChoice = 'dark' | 'light' | 'system';
 export const THEME_CHOICES: readonly ThemeChoice[] = ['dark', 'light', 'system'];
@@ -23,19 +23,12 @@ export function readPreference<T>(key: string, valid: (v: unknown) => v is T, fa
   }
 }
 
-export function writePreference(key: string, value: unknown): void {
-  try {
-    window.localStorage.setItem(key, JSON.stringify(value));
-  } catch {
-    // A full or blocked storage only loses the preference, not the page.
-  }
-}
-
 export const storedTheme = (): ThemeChoice => readPreference(THEME_KEY, isThemeChoice, 'dark');
 
 const jsonStorage = createJSONStorage<unknown>(() => window.localStorage);
 
-function validatedStorage<T>(valid: (v: unknown) => v is T) {
+/** Local storage for an atom: a stored value that fails `valid` reads as the atom's default. */
+export function validatedStorage<T>(valid: (v: unknown) => v is T) {
   return {
     ...jsonStorage,
     getItem: (key: string, initial: T): T => {
@@ -49,18 +42,9 @@ function validatedStorage<T>(valid: (v: unknown) => v is T) {
   };
 }
 
-const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
-
 export const themeChoiceAtom = atomWithStorage<ThemeChoice>(
   THEME_KEY,
   'dark',
   validatedStorage(isThemeChoice),
-  { getOnInit: true },
-);
-
-export const menuPinnedAtom = atomWithStorage<boolean>(
-  MENU_PINNED_KEY,
-  false,
-  validatedStorage(isBoolean),
   { getOnInit: true },
 );

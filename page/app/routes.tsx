@@ -2,7 +2,7 @@
 import { Loader } from '@mantine/core';
 import { Suspense, type ComponentType } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
-import { Frame } from './Frame';
+import { Frame } from './frame/Frame';
 import { VIEWS } from './views';
 
 function View({ component: Component }: { component: ComponentType }) {

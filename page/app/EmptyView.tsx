@@ -1,8 +1,7 @@
-import { PageContainer } from './PageContainer';
-import type { ViewName } from './views';
+import { PageContainer } from '../kit/PageContainer';
 
 /** The page container of a view that has no content yet. */
-export function EmptyView({ name }: { name: ViewName }) {
+export function EmptyView({ name }: { name: string }) {
   return (
     <PageContainer>
       <div data-view={name} />

@@ -4,8 +4,8 @@ import { ModalsProvider } from '@mantine/modals';
 import { Notifications } from '@mantine/notifications';
 import { useAtomValue } from 'jotai';
 import type { ReactNode } from 'react';
-import { colorSchemeAtom } from './theme/applyTheme';
-import { kitTheme } from './theme/kitTheme';
+import { colorSchemeAtom } from '../kit/theme/applyTheme';
+import { kitTheme } from '../kit/theme/kitTheme';
 
 // The scheme is ours to store (corvane-theme); the kit must not keep a copy of its own.
 const noStorage: MantineColorSchemeManager = {

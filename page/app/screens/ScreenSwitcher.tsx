@@ -3,10 +3,10 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue, useStore } from 'jotai';
 import { lazy, Suspense, useEffect } from 'react';
-import { backend } from '../data/client';
-import { followSession, sessionAtom, sessionReadyAtom } from '../data/session';
+import { backend } from '../../data/client';
+import { followSession, sessionAtom, sessionReadyAtom } from '../../data/session';
 import { BootScreen } from './BootScreen';
-import { DragStrip } from './DragStrip';
+import { DragStrip } from '../frame/DragStrip';
 import { SignInScreen } from './signin/SignInScreen';
 
 const SignedInScreen = lazy(() => import('./SignedInScreen'));

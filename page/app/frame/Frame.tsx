@@ -2,10 +2,10 @@
 import { Alert } from '@mantine/core';
 import { useAtomValue } from 'jotai';
 import { Outlet } from 'react-router-dom';
-import { backendConfigured } from '../data/config';
-import { useTexts } from '../i18n/useTexts';
+import { backendConfigured } from '../../data/config';
+import { useTexts } from '../../i18n/useTexts';
 import { AppHeader } from './AppHeader';
-import { menuPinnedAtom } from './preferences';
+import { menuPinnedAtom } from './menuPinned';
 import { SideMenu } from './SideMenu';
 
 export function Frame() {
