@@ -86,10 +86,6 @@ export const ICONS = {
 
 export type IconName = keyof typeof ICONS;
 
-export function isIconName(name: string): name is IconName {
-  return Object.hasOwn(ICONS, name);
-}
-
 export function Icon({ name, ...props }: { name: IconName } & IconProps) {
   const Component = ICONS[name];
   return <Component data-icon={name} size={18} stroke={1.75} {...props} />;
