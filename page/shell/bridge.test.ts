@@ -8,6 +8,7 @@ async function loadWith(shell: FakeWindowShell | null) {
   else delete window.__CORVANE__;
   return {
     bridge: await import('./bridge'),
+    commands: await import('./commands'),
     confirmation: await import('./startupConfirmation'),
   };
 }
@@ -31,8 +32,8 @@ describe('shell detection', () => {
   });
 
   it('refuses to invoke outside the shell', async () => {
-    const { bridge } = await loadWith(null);
-    await expect(bridge.invoke('web_update_status')).rejects.toThrow('not running');
+    const { commands } = await loadWith(null);
+    await expect(commands.invoke('web_update_status')).rejects.toThrow('not running');
   });
 });
 

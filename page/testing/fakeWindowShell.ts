@@ -16,7 +16,7 @@ export function fakeWindowShell() {
       channels.push(this as unknown as ShellChannel<unknown>);
     }
     toJSON() {
-      return `__CHANNEL__:${this.id}`;
+      return { __corvaneChannel: this.id };
     }
   }
   const bridge: ShellBridge = {
