@@ -35,7 +35,3 @@ export function showToast(toast: Toast): string {
     ),
   });
 }
-
-export function closeToast(id: string): void {
-  notifications.hide(id);
-}
