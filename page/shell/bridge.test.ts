@@ -1,5 +1,4 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { initLocalisation } from '../i18n/i18n';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeWindowShell, type FakeWindowShell } from '../testing/fakeWindowShell';
 
 async function loadWith(shell: FakeWindowShell | null) {
@@ -12,10 +11,6 @@ async function loadWith(shell: FakeWindowShell | null) {
     confirmation: await import('./startupConfirmation'),
   };
 }
-
-beforeAll(() => {
-  initLocalisation();
-});
 
 afterEach(() => {
   delete window.__CORVANE__;

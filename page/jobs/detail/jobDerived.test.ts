@@ -8,7 +8,7 @@ import {
   mayRerun,
   priorityLabelKey,
 } from './jobDerived';
-import { job } from './testEvents';
+import { job } from './testing/events';
 
 const output: JobArtifact = {
   id: 'a1',

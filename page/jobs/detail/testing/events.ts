@@ -1,6 +1,6 @@
 // Builders of event and job rows for the detail view's tests.
-import { jobRow } from '../../testing/rows';
-import type { Job, JobEvent, JobEventPayload } from '../../data/rows';
+import { jobRow } from '../../../testing/rows';
+import type { Job, JobEvent, JobEventPayload } from '../../../data/rows';
 
 let nextId = 1;
 
