@@ -4,6 +4,7 @@ import js from '@eslint/js';
 import globals from 'globals';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
+import pageLayers from './page/eslint.layers.js';
 
 export default tseslint.config(
   {
@@ -31,6 +32,7 @@ export default tseslint.config(
     plugins: { 'react-hooks': reactHooks },
     rules: reactHooks.configs.recommended.rules,
   },
+  ...pageLayers,
   // Everything else runs on Node; end-to-end tests and benchmarks also send code into pages.
   {
     files: ['backend/**', 'worker/**', 'tools/**', '*.{js,ts}'],

@@ -7,7 +7,7 @@ import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { hasText, initLocalisation, t } from '../../../i18n/i18n';
 import { formatTimeOfDay } from '../../../i18n/format';
-import type { JobEvent } from '../../types';
+import type { JobEvent } from '../../../data/rows';
 import { eventKindLabel, eventRowText } from '../eventTexts';
 import { Timeline } from '../Timeline';
 import '../jobDetail.css';

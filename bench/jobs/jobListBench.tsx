@@ -10,8 +10,8 @@ import { MemoryRouter } from 'react-router-dom';
 import { formatDuration, formatRelative } from '../../../i18n/format';
 import { initLocalisation, tOr } from '../../../i18n/i18n';
 import { upsertJob } from '../../cache';
-import { queryKeys } from '../../keys';
-import { JOB_STATUSES, type Job } from '../../types';
+import { queryKeys } from '../../../data/keys';
+import { JOB_STATUSES, type Job } from '../../../data/rows';
 import { instructionsExcerpt } from '../excerpt';
 import { JobTable } from '../JobTable';
 

@@ -3,15 +3,10 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import type { QueryClient } from '@tanstack/react-query';
 import { removeJob, upsertJob } from './cache';
-import { queryKeys } from './keys';
+import { queryKeys } from '../data/keys';
 import { inputStoragePath } from './storageNames';
-import {
-  JOB_ARTIFACTS_BUCKET,
-  type Job,
-  type JobArtifact,
-  type JobEvent,
-  type JobOptions,
-} from './types';
+import { JOB_ARTIFACTS_BUCKET } from '../data/buckets';
+import type { Job, JobArtifact, JobEvent, JobOptions } from '../data/rows';
 
 export const JOB_LIST_LIMIT = 500;
 export const EVENT_LIST_LIMIT = 2000;

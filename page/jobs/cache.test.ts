@@ -1,10 +1,9 @@
 import { QueryClient } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { appendArtifact, appendEvent, removeJob, upsertJob } from './cache';
-import { handleJobChange } from './channels';
-import { queryKeys } from './keys';
-import { jobRow } from './testRows';
-import type { Job, JobArtifact, JobEvent } from './types';
+import { appendArtifact, appendEvent, handleJobChange, removeJob, upsertJob } from './cache';
+import { queryKeys } from '../data/keys';
+import { jobRow } from '../testing/rows';
+import type { Job, JobArtifact, JobEvent } from '../data/rows';
 
 function event(id: number, jobId = 'j1'): JobEvent {
   return { id, job_id: jobId, kind: 'log', message: `e${id}`, payload: null, created_at: '' };

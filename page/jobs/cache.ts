@@ -1,8 +1,9 @@
 // Cache operations shared by the mutations and the live channel handlers. They only ever touch
 // lists that are already loaded: a list that has not loaded yet gets the row with its first load.
 import type { QueryClient } from '@tanstack/react-query';
-import { queryKeys } from './keys';
-import type { Job, JobArtifact, JobEvent } from './types';
+import type { RowChange } from '../data/channels';
+import { queryKeys } from '../data/keys';
+import type { Job, JobArtifact, JobEvent } from '../data/rows';
 
 export function upsertJob(queryClient: QueryClient, job: Job): void {
   queryClient.setQueryData(queryKeys.job(job.id), job);
@@ -41,4 +42,14 @@ export function appendEvent(queryClient: QueryClient, event: JobEvent): void {
 
 export function appendArtifact(queryClient: QueryClient, artifact: JobArtifact): void {
   appendById(queryClient, queryKeys.jobArtifacts(artifact.job_id), artifact);
+}
+
+/** A change of the user's jobs from the user channel: deletes by the old row's id, else upsert. */
+export function handleJobChange(queryClient: QueryClient, userId: string, change: RowChange): void {
+  if (change.eventType === 'DELETE') {
+    const id = (change.old as Partial<Job>).id;
+    if (id) removeJob(queryClient, id, userId);
+    return;
+  }
+  upsertJob(queryClient, change.new as unknown as Job);
 }

@@ -1,7 +1,7 @@
 // Mutation hooks for jobs. Each updates the cache from the row the backend returns instead of
 // refetching.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { backend } from '../backend/client';
+import { backend } from '../data/client';
 import {
   cancelJob,
   createJob,
@@ -11,8 +11,8 @@ import {
   submitJob,
   type CreateJobInput,
 } from './api';
-import { mutationKeys } from './keys';
-import type { Job } from './types';
+import { mutationKeys } from '../data/keys';
+import type { Job } from '../data/rows';
 
 export function useCreateJob() {
   const queryClient = useQueryClient();

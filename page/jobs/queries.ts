@@ -2,10 +2,10 @@
 // every view asking for the same job shares one definition.
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
-import { backend } from '../backend/client';
-import { userIdAtom } from '../backend/session';
+import { backend } from '../data/client';
+import { userIdAtom } from '../data/session';
 import { fetchJob, fetchJobArtifacts, fetchJobEvents, fetchJobs } from './api';
-import { queryKeys } from './keys';
+import { queryKeys } from '../data/keys';
 
 function memoisedById<T>(build: (id: string) => T): (id: string) => T {
   const built = new Map<string, T>();

@@ -1,6 +1,6 @@
 // Tells the shell that this web bundle started properly; a bundle on trial that never says
 // so is rolled back at the next start.
-import { invoke } from './bridge';
+import { invoke } from './commands';
 
 export const CONFIRM_DELAY_MS = 1500;
 

@@ -1,22 +1,25 @@
 // Window operations for the page's own caption buttons. Only meaningful inside the shell;
 // loaded on first use so that a browser never pulls them in.
-import { createChannel, invoke } from './bridge';
-import { EVENT_COMMANDS, WINDOW_COMMANDS, WINDOW_RESIZED_EVENT } from './windowCommands';
+import { createChannel } from './bridge';
+import { invoke } from './commands';
 
-export function minimize(): Promise<void> {
-  return invoke(WINDOW_COMMANDS.minimize);
+// Sent by the shell after every resize of the window, maximise and restore included.
+const WINDOW_RESIZED_EVENT = 'window:resized';
+
+export function minimize(): Promise<null> {
+  return invoke('window:minimize');
 }
 
-export function toggleMaximize(): Promise<void> {
-  return invoke(WINDOW_COMMANDS.toggleMaximize);
+export function toggleMaximize(): Promise<null> {
+  return invoke('window:toggle_maximize');
 }
 
-export function close(): Promise<void> {
-  return invoke(WINDOW_COMMANDS.close);
+export function close(): Promise<null> {
+  return invoke('window:close');
 }
 
 export async function isMaximized(): Promise<boolean> {
-  return (await invoke<boolean>(WINDOW_COMMANDS.isMaximized)) === true;
+  return (await invoke('window:is_maximized')) === true;
 }
 
 /**
@@ -36,7 +39,7 @@ export async function onMaximizedChange(
     if (active && state !== null && ticket === latest) callback(state);
   };
   const channel = createChannel<unknown>(() => void refresh());
-  const listenerId = await invoke<number | null>(EVENT_COMMANDS.listen, {
+  const listenerId = await invoke('event:listen', {
     event: WINDOW_RESIZED_EVENT,
     handler: channel,
   });
@@ -44,7 +47,7 @@ export async function onMaximizedChange(
   return () => {
     active = false;
     if (listenerId !== null && listenerId !== undefined) {
-      void invoke(EVENT_COMMANDS.unlisten, { event: WINDOW_RESIZED_EVENT, id: listenerId }).catch(
+      void invoke('event:unlisten', { event: WINDOW_RESIZED_EVENT, id: listenerId }).catch(
         () => undefined,
       );
     }

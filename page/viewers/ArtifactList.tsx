@@ -3,10 +3,10 @@ import { ActionIcon, Group, Loader, Stack, Text, Tooltip } from '@mantine/core';
 import { memo, useState } from 'react';
 import { formatBytes, formatDateTime } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
-import type { JobArtifact } from '../jobs/types';
+import type { JobArtifact } from '../data/rows';
 import { isArchiveName } from './archive/archiveName';
 import { useDownloadArtifact } from './downloadArtifact';
-import { Icon } from '../frame/icons';
+import { Icon } from '../kit/icons';
 import { viewerKind } from './viewerKind';
 
 export interface ArtifactListProps {

@@ -2,13 +2,13 @@
 // shared Markdown block in a bounded scrolling area, with the PDF export in its toolbar.
 import { Button, Group } from '@mantine/core';
 import { useMemo, useState } from 'react';
-import { showToast } from '../frame/toasts';
-import { MarkdownBlock } from '../frame/MarkdownBlock';
+import { showToast } from '../kit/toasts';
+import { MarkdownBlock } from '../kit/MarkdownBlock';
 import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { decodeDocumentTextOnce } from './decodeText';
 import { documentExport } from './documentExport';
-import { Icon } from '../frame/icons';
+import { Icon } from '../kit/icons';
 import type { ViewerProps } from './viewerLoaders';
 import './viewers.css';
 

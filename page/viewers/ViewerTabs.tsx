@@ -3,13 +3,13 @@
 import { ActionIcon, Alert, Text, Title, Tooltip, UnstyledButton } from '@mantine/core';
 import { memo, Suspense } from 'react';
 import { useTexts } from '../i18n/useTexts';
-import type { JobArtifact } from '../jobs/types';
+import type { JobArtifact } from '../data/rows';
 import { LazyArchiveBrowser, LazyArchiveEntryViewer } from './archive/archivePanels';
 import type { ArchiveEntry } from './archive/archiveTypes';
 import { useArtifactBytes } from './artifactBytes';
 import { ArtifactViewer, type BytesState } from './ArtifactViewer';
 import { LoadingPanel } from './LoadingPanel';
-import { Icon } from '../frame/icons';
+import { Icon } from '../kit/icons';
 import { ViewerErrorGuard } from './ViewerErrorGuard';
 import { fileTabKey, type ViewerTab } from './viewerTabs';
 

@@ -1,9 +1,9 @@
 // The complete bytes of a stored job file, cached per storage path for the viewers and the
 // all-outputs ZIP. Never refetched while cached; dropped 10 minutes after its last user leaves.
 import { queryOptions, useQuery, type QueryClient } from '@tanstack/react-query';
-import { backend } from '../backend/client';
-import { queryKeys } from '../jobs/keys';
-import { JOB_ARTIFACTS_BUCKET } from '../jobs/types';
+import { backend } from '../data/client';
+import { queryKeys } from '../data/keys';
+import { JOB_ARTIFACTS_BUCKET } from '../data/buckets';
 
 export const ARTIFACT_BYTES_RETENTION_MS = 600000;
 

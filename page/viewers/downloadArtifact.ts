@@ -1,11 +1,11 @@
 // Downloading one job file to disk. The bytes are fetched fresh (not from the viewers' cache)
 // and handed to the save flow with the current download preferences.
 import { useMutation } from '@tanstack/react-query';
-import { showToast } from '../frame/toasts';
+import { showToast } from '../kit/toasts';
 import { errorText } from '../i18n/format';
 import { t } from '../i18n/i18n';
-import { mutationKeys } from '../jobs/keys';
-import type { JobArtifact } from '../jobs/types';
+import { mutationKeys } from '../data/keys';
+import type { JobArtifact } from '../data/rows';
 import { downloadStoredFile } from './artifactBytes';
 import { currentDownloadPreferences } from './downloadPrefs';
 import { saveFile } from './saveFile';

@@ -1,8 +1,8 @@
 // Download preferences: the folder for downloads (null = the system's downloads folder) and
-// whether every download asks where to save. Stored JSON-encoded; the atoms (for the settings
-// view) follow changes made in other windows.
+// whether every download asks where to save. Stored JSON-encoded; the folder's atom (for the
+// settings view) follows changes made in other windows.
 import { atomWithStorage, createJSONStorage } from 'jotai/utils';
-import { readPreference } from '../frame/preferences';
+import { readPreference } from '../kit/preferences';
 
 export const DOWNLOAD_DIR_KEY = 'corvane-download-dir';
 export const DOWNLOAD_ASK_KEY = 'corvane-download-ask';
@@ -34,13 +34,6 @@ export const downloadDirAtom = atomWithStorage<string | null>(
   DOWNLOAD_DIR_KEY,
   null,
   validatedJsonStorage(isFolder),
-  { getOnInit: true },
-);
-
-export const downloadAskAtom = atomWithStorage<boolean>(
-  DOWNLOAD_ASK_KEY,
-  false,
-  validatedJsonStorage(isFlag),
   { getOnInit: true },
 );
 

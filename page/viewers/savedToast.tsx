@@ -1,5 +1,5 @@
 // The toast after a successful save; inside the shell it can show the file in its folder.
-import { showToast } from '../frame/toasts';
+import { showToast } from '../kit/toasts';
 import { errorText } from '../i18n/format';
 import { t } from '../i18n/i18n';
 import { inShell } from '../shell/bridge';

@@ -3,7 +3,7 @@ import { Badge, Button, Group, Text } from '@mantine/core';
 import { useState } from 'react';
 import { localizedText } from '../i18n/localizedText';
 import { useTexts } from '../i18n/useTexts';
-import type { BuiltinAgent } from './types';
+import type { BuiltinAgent } from '../data/rows';
 
 export const VISIBLE_AGENTS = 6;
 

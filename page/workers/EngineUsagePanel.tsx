@@ -4,7 +4,7 @@ import { Badge, Group, Progress, Stack, Text, Tooltip, UnstyledButton } from '@m
 import { useState } from 'react';
 import { formatDateTime, formatRelative } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
-import { engineDisplayName } from '../jobs/engines';
+import { engineDisplayName } from '../data/engines';
 import {
   accountLine,
   enginesInRowOrder,
@@ -12,10 +12,12 @@ import {
   limitLabel,
   topLimit,
   usageLevel,
+  workerAccountKey,
   type UsageLevel,
+  type WorkerAccountMap,
 } from './rules';
-import { workerAccountKey, type EngineStatus, type Worker, type WorkerAccountMap } from './types';
-import { Icon } from '../frame/icons';
+import type { EngineStatus, Worker } from '../data/rows';
+import { Icon } from '../kit/icons';
 
 const LEVEL_COLORS: Record<UsageLevel, string> = {
   error: 'red',

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { MemoryRouter } from 'react-router-dom';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage, initLocalisation } from '../i18n/i18n';
-import { agentRow, workerRow } from '../jobs/testRows';
+import { agentRow, workerRow } from '../testing/rows';
 import { AgentPills } from './AgentPills';
 import { EngineUsagePanel } from './EngineUsagePanel';
 import { WorkerCard } from './WorkerCard';

@@ -2,14 +2,15 @@
 import { Anchor, Badge, Card, Group, Table, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { Icon } from '../frame/icons';
-import { PILL_COLORS, type PillVariant } from '../frame/pillVariants';
+import { Icon } from '../kit/icons';
+import { PILL_COLORS, type PillVariant } from '../kit/pillVariants';
 import { formatRelative } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { AgentPills } from './AgentPills';
 import { EngineUsagePanel } from './EngineUsagePanel';
 import { platformLine, workerAgentIds } from './rules';
-import type { BuiltinAgent, Worker, WorkerAccountMap, WorkerStatus } from './types';
+import type { BuiltinAgent, Worker, WorkerStatus } from '../data/rows';
+import type { WorkerAccountMap } from './rules';
 
 const STATUS_LOOK: Record<WorkerStatus, { variant: PillVariant; icon: ReactNode }> = {
   offline: { variant: 'neutral', icon: <Icon name="cancel" size={14} /> },

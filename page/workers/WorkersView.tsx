@@ -1,15 +1,16 @@
 // The workers view at `/workers`: every registered worker with its live status.
 import { Button, Card, Tooltip } from '@mantine/core';
 import { useMemo } from 'react';
-import { Icon } from '../frame/icons';
-import { PageContainer } from '../frame/PageContainer';
-import { PageHeader } from '../frame/PageHeader';
-import { useRefreshAction } from '../frame/refreshAction';
+import { Icon } from '../kit/icons';
+import { PageContainer } from '../kit/PageContainer';
+import { PageHeader } from '../kit/PageHeader';
+import { useRefreshAction } from '../kit/refreshAction';
 import { useTexts } from '../i18n/useTexts';
-import { EmptyState } from '../jobs/list/EmptyState';
+import { EmptyState } from '../kit/EmptyState';
 import { useBuiltinAgentLookup, useWorkerAccounts, useWorkers } from './queries';
-import { effectiveWorkerStatus, sortWorkersByStatus } from './rules';
-import { useNow } from './useNow';
+import { effectiveWorkerStatus } from '../data/workerStatus';
+import { sortWorkersByStatus } from './rules';
+import { useNow } from '../kit/useNow';
 import { WorkerCard } from './WorkerCard';
 import './workers.css';
 

@@ -1,9 +1,9 @@
 import { QueryClient } from '@tanstack/react-query';
 import { describe, expect, it } from 'vitest';
-import { handleWorkerChange } from '../jobs/channels';
-import { queryKeys } from '../jobs/keys';
-import { workerRow } from '../jobs/testRows';
-import type { Worker } from './types';
+import { queryKeys } from '../data/keys';
+import { workerRow } from '../testing/rows';
+import type { Worker } from '../data/rows';
+import { handleWorkerChange } from './cache';
 
 describe('live worker changes', () => {
   it('replaces by id, inserts a new worker in name order and ignores deletes', () => {

@@ -4,16 +4,11 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { useMemo } from 'react';
-import { backend } from '../backend/client';
-import { isAdminAtom, userIdAtom } from '../backend/session';
-import { queryKeys } from '../jobs/keys';
-import {
-  workerAccountKey,
-  type BuiltinAgent,
-  type Worker,
-  type WorkerAccount,
-  type WorkerAccountMap,
-} from './types';
+import { backend } from '../data/client';
+import { isAdminAtom, userIdAtom } from '../data/session';
+import { queryKeys } from '../data/keys';
+import type { BuiltinAgent, Worker, WorkerAccount } from '../data/rows';
+import { workerAccountKey, type WorkerAccountMap } from './rules';
 
 export const WORKERS_REFETCH_MS = 60_000;
 export const AGENTS_FRESH_MS = 300_000;

@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { agentRow, workerRow } from '../jobs/testRows';
+import { agentRow, workerRow } from '../testing/rows';
 import {
   accountLine,
-  effectiveWorkerStatus,
   enginesInRowOrder,
   limitLabel,
   platformLine,
@@ -12,25 +11,10 @@ import {
   usageLevel,
   workersForAgent,
 } from './rules';
-import type { UsageLimit } from './types';
+import type { UsageLimit } from '../data/rows';
 
 const NOW = Date.parse('2025-06-01T12:00:00Z');
 const ago = (seconds: number) => new Date(NOW - seconds * 1000).toISOString();
-
-describe('effectiveWorkerStatus', () => {
-  it.each([
-    [89, 'busy', 'busy'],
-    [90, 'idle', 'idle'],
-    [91, 'busy', 'offline'],
-    [null, 'idle', 'offline'],
-  ] as const)('heartbeat %s s ago with status %s → %s', (seconds, status, expected) => {
-    const worker = workerRow({
-      status,
-      last_heartbeat_at: seconds === null ? null : ago(seconds),
-    });
-    expect(effectiveWorkerStatus(worker, NOW)).toBe(expected);
-  });
-});
 
 describe('worker sorting', () => {
   it('orders busy, idle, draining, offline with one now, then by name', () => {

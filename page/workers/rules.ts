@@ -1,7 +1,6 @@
 // Rules derived from worker records, shared by the dashboard, the new-job form and the workers view.
-import type { UsageLimit, Worker, WorkerAccount, WorkerStatus } from './types';
-
-export const HEARTBEAT_TIMEOUT_MS = 90_000;
+import { effectiveWorkerStatus } from '../data/workerStatus';
+import type { UsageLimit, Worker, WorkerAccount, WorkerStatus } from '../data/rows';
 
 const STATUS_ORDER: Record<WorkerStatus, number> = { busy: 0, idle: 1, draining: 2, offline: 3 };
 
@@ -12,16 +11,11 @@ export function compareWorkerNames(a: string, b: string): number {
   return nameCollator.compare(a ?? '', b ?? '');
 }
 
-export function effectiveWorkerStatus(worker: Worker, now: number): WorkerStatus {
-  if (!worker.last_heartbeat_at) return 'offline';
-  const beat = Date.parse(worker.last_heartbeat_at);
-  if (Number.isNaN(beat) || now - beat > HEARTBEAT_TIMEOUT_MS) return 'offline';
-  const status = worker.status as WorkerStatus;
-  return status in STATUS_ORDER ? status : 'offline';
-}
+/** Worker accounts keyed by worker id, ":" and engine id. */
+export type WorkerAccountMap = Record<string, WorkerAccount | undefined>;
 
-export function statusRank(status: WorkerStatus): number {
-  return STATUS_ORDER[status];
+export function workerAccountKey(workerId: string, engine: string): string {
+  return `${workerId}:${engine}`;
 }
 
 /** Busy first, then idle, draining, offline; by name within a status. One "now" for the list. */

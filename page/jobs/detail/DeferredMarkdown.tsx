@@ -2,7 +2,7 @@
 // Markdown is by far the costliest part of a row; a run with hundreds of agent messages would
 // otherwise parse them all before the first paint. Until then the text shows as it is.
 import { useEffect, useRef, useState } from 'react';
-import { MarkdownBlock } from '../../frame/MarkdownBlock';
+import { MarkdownBlock } from '../../kit/MarkdownBlock';
 
 type Wake = () => void;
 

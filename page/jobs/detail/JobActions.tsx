@@ -3,13 +3,14 @@
 import { Button } from '@mantine/core';
 import { useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { confirmDialog } from '../../frame/confirm';
-import { showToast } from '../../frame/toasts';
+import { confirmDialog } from '../../kit/confirm';
+import { showToast } from '../../kit/toasts';
 import { errorText } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import { Icon } from '../../frame/icons';
+import { Icon } from '../../kit/icons';
 import { useCancelJob, useDeleteDraft, useRerunJob, useSubmitJob } from '../mutations';
-import { isActiveStatus, type Job } from '../types';
+import { isActiveStatus } from '../../data/jobStatus';
+import type { Job } from '../../data/rows';
 import { mayRerun } from './jobDerived';
 
 type Action = 'delete' | 'submit' | 'cancel' | 'rerun';

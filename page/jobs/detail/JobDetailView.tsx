@@ -4,14 +4,13 @@ import { Button, Center, Loader, Stack } from '@mantine/core';
 import { useAtomValue } from 'jotai';
 import { useCallback, useMemo, useState } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
-import { PageHeader } from '../../frame/PageHeader';
-import { StatusPill } from '../../frame/StatusPill';
-import { isAdminAtom } from '../../backend/session';
+import { PageHeader } from '../../kit/PageHeader';
+import { StatusPill } from '../../kit/StatusPill';
+import { isActiveStatus } from '../../data/jobStatus';
+import { isAdminAtom } from '../../data/session';
 import { hasText, t as lookUp } from '../../i18n/i18n';
 import { useTexts } from '../../i18n/useTexts';
-import type { ArchiveEntry } from '../../viewers/archive/archiveTypes';
-import { Icon } from '../../frame/icons';
-import { ViewerTabButton, ViewerTabPanel } from '../../viewers/ViewerTabs';
+import { Icon } from '../../kit/icons';
 import {
   browseTab,
   closeViewerTab,
@@ -21,22 +20,18 @@ import {
   openViewerTab,
   selectTab,
   viewTab,
+  ViewerTabButton,
+  ViewerTabPanel,
   visibleViewerTabs,
+  type ArchiveEntry,
   type ViewerTabsState,
-} from '../../viewers/viewerTabs';
-import { useBuiltinAgentLookup, useWorkerLookup } from '../../workers/queries';
+} from '../../viewers';
+import { useBuiltinAgentLookup, useWorkerLookup } from '../../workers';
 import { useJob, useJobArtifacts, useJobEvents } from '../queries';
-import type { Job, JobArtifact, JobEvent } from '../types';
-import { useJobChannel } from '../useChannels';
+import type { Job, JobArtifact, JobEvent } from '../../data/rows';
+import { useJobChannel } from '../useJobChannel';
 import { jobErrorText } from './eventTexts';
-import {
-  effectiveTab,
-  fixedTabs,
-  isActiveStatus,
-  jobHasResult,
-  splitArtifacts,
-  type FixedTab,
-} from './jobDerived';
+import { effectiveTab, fixedTabs, jobHasResult, splitArtifacts, type FixedTab } from './jobDerived';
 import { JobActions } from './JobActions';
 import { InstructionsPanel, ResultPanel, TimelinePanel } from './MainPanels';
 import { InputsCard, OutputsCard, OverviewCard } from './SideColumn';

@@ -1,8 +1,8 @@
 // The fixed panels of the main column: timeline, instructions and result.
 import { Alert, Badge, Card, Group, Stack, Text, Title } from '@mantine/core';
-import { MarkdownBlock } from '../../frame/MarkdownBlock';
+import { MarkdownBlock } from '../../kit/MarkdownBlock';
 import { useTexts } from '../../i18n/useTexts';
-import type { Job, JobEvent } from '../types';
+import type { Job, JobEvent } from '../../data/rows';
 import { Timeline } from './Timeline';
 
 export function TimelinePanel({

@@ -3,9 +3,9 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { render } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage, initLocalisation } from '../../i18n/i18n';
-import type { JobArtifact } from '../types';
+import type { JobArtifact } from '../../data/rows';
 import { OutputsCard } from './SideColumn';
-import { job } from './testEvents';
+import { job } from './testing/events';
 
 const file = (id: string, name: string): JobArtifact => ({
   id,

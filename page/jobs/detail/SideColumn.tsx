@@ -3,12 +3,11 @@ import { Button, Card, Group, Table, Text, Title, Tooltip } from '@mantine/core'
 import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
-import { ArtifactList } from '../../viewers/ArtifactList';
-import { Icon } from '../../frame/icons';
-import type { BuiltinAgent } from '../../workers/types';
-import type { Worker } from '../../workers/types';
-import { engineDisplayName } from '../engines';
-import { isActiveStatus, type Job, type JobArtifact } from '../types';
+import { ArtifactList } from '../../viewers';
+import { Icon } from '../../kit/icons';
+import { engineDisplayName } from '../../data/engines';
+import { isActiveStatus } from '../../data/jobStatus';
+import type { BuiltinAgent, Job, JobArtifact, Worker } from '../../data/rows';
 import { useDownloadAllOutputs } from './downloadAllOutputs';
 import { priorityLabelKey } from './jobDerived';
 

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef } from 'react';
 import { hasText, t } from '../../i18n/i18n';
 import { useTexts } from '../../i18n/useTexts';
-import type { JobEvent } from '../types';
+import type { JobEvent } from '../../data/rows';
 import { eventRowText } from './eventTexts';
 import { TimelineRowView } from './TimelineRowView';
 import { buildTimelineRows } from './timelineRows';

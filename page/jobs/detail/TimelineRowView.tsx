@@ -3,7 +3,7 @@
 import { memo, useState } from 'react';
 import { DeferredMarkdown } from './DeferredMarkdown';
 import { hasText, t } from '../../i18n/i18n';
-import { Icon, isIconName } from '../../frame/icons';
+import { Icon } from '../../kit/icons';
 import { eventKindLabel, eventRowText } from './eventTexts';
 import {
   formatToolValue,
@@ -41,7 +41,6 @@ export const TimelineRowView = memo(function TimelineRowView({ row, live, pulsin
   const label = eventKindLabel(row.event.kind, texts);
   const text = eventRowText(row.event, texts);
   const time = formatTimeOfDay(row.event.created_at);
-  const iconName = isIconName(look.icon) ? look.icon : 'document';
   return (
     <li
       className={`ys-timeline-row ys-timeline-row--${look.tone} ys-timeline-row--${look.form}`}
@@ -53,7 +52,7 @@ export const TimelineRowView = memo(function TimelineRowView({ row, live, pulsin
         className={`ys-timeline-node${pulsing ? ' ys-timeline-node--pulse' : ''}`}
         title={label}
       >
-        <Icon name={iconName} size={14} />
+        <Icon name={look.icon} size={14} />
       </span>
       <div className="ys-timeline-row__body">
         {look.form === 'line' && (

@@ -1,14 +1,16 @@
 // "Download all": every output of a job in one ZIP, through the bytes cache, into the save flow.
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { showToast } from '../../frame/toasts';
+import { showToast } from '../../kit/toasts';
 import { errorText } from '../../i18n/format';
 import { t } from '../../i18n/i18n';
-import { ensureArtifactBytes } from '../../viewers/artifactBytes';
-import { currentDownloadPreferences } from '../../viewers/downloadPrefs';
-import { saveFile } from '../../viewers/saveFile';
-import { showSavedToast } from '../../viewers/savedToast';
-import { mutationKeys } from '../keys';
-import type { Job, JobArtifact } from '../types';
+import {
+  currentDownloadPreferences,
+  ensureArtifactBytes,
+  saveFile,
+  showSavedToast,
+} from '../../viewers';
+import { mutationKeys } from '../../data/keys';
+import type { Job, JobArtifact } from '../../data/rows';
 import { buildOutputsZip, bundleTooLarge } from './outputsBundle';
 
 export interface DownloadAllInput {

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage, hasText, initLocalisation, t } from '../../i18n/i18n';
 import { eventKindLabel, eventRowText, jobErrorText } from './eventTexts';
-import { event, job } from './testEvents';
+import { event, job } from './testing/events';
 
 const texts = { t, exists: hasText };
 

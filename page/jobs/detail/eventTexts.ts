@@ -1,6 +1,6 @@
 // Texts shown for timeline events. Codes sent by workers are looked up under `event.codes`;
 // an unknown kind, status or code falls back to the raw data, never to an empty text.
-import type { Job, JobEvent, JobEventPayload } from '../types';
+import type { Job, JobEvent, JobEventPayload } from '../../data/rows';
 import type { TextLookup } from './texts';
 
 function textCode(payload: JobEventPayload | null): string | null {

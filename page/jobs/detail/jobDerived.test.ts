@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { JobArtifact } from '../types';
+import type { JobArtifact } from '../../data/rows';
 import {
   defaultTab,
   effectiveTab,
@@ -8,7 +8,7 @@ import {
   mayRerun,
   priorityLabelKey,
 } from './jobDerived';
-import { job } from './testEvents';
+import { job } from './testing/events';
 
 const output: JobArtifact = {
   id: 'a1',

@@ -1,5 +1,6 @@
 // Values the job detail view derives from a job and its artifacts.
-import { isActiveStatus, isFinishedStatus, type Job, type JobArtifact } from '../types';
+import { isFinishedStatus } from '../../data/jobStatus';
+import type { Job, JobArtifact } from '../../data/rows';
 
 export interface JobFiles {
   inputs: JobArtifact[];
@@ -61,5 +62,3 @@ export function effectiveTab(
   }
   return defaultTab(job, outputs);
 }
-
-export { isActiveStatus, isFinishedStatus };

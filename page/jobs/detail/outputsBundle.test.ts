@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { withTempDir } from '../../viewers/testing/nodeTools';
+import { withTempDir } from '../../testing/nodeTools';
 import { buildOutputsZip, bundleTooLarge, uniqueEntryPaths } from './outputsBundle';
 
 /**

@@ -1,24 +1,17 @@
 // How a timeline row looks: its rail icon, its tone and whether it is one line or a block.
+// A status change looks as the status table says; the other kinds are listed here.
+import type { IconName } from '../../kit/icons';
+import { statusAppearance, type TimelineTone } from '../../kit/statusAppearance';
 import type { TimelineRow } from './timelineRows';
 
-export type RowTone = 'neutral' | 'warning' | 'primary' | 'success' | 'alarm' | 'thought';
+export type RowTone = TimelineTone | 'thought';
 export type RowForm = 'line' | 'markdown' | 'thought' | 'plan' | 'text' | 'tool';
 
 export interface RowAppearance {
-  icon: string;
+  icon: IconName;
   tone: RowTone;
   form: RowForm;
 }
-
-const STATUS_LOOK: Record<string, { icon: string; tone: RowTone }> = {
-  draft: { icon: 'document', tone: 'neutral' },
-  queued: { icon: 'clock', tone: 'warning' },
-  claimed: { icon: 'play', tone: 'primary' },
-  running: { icon: 'play', tone: 'primary' },
-  succeeded: { icon: 'check', tone: 'success' },
-  failed: { icon: 'close', tone: 'alarm' },
-  cancelled: { icon: 'close', tone: 'neutral' },
-};
 
 /** A tool row has failed when its result says so, or the event itself when it has no result. */
 export function toolFailed(row: TimelineRow): boolean {
@@ -34,8 +27,8 @@ export function rowAppearance(row: TimelineRow): RowAppearance {
   const { kind } = row.event;
   switch (kind) {
     case 'status': {
-      const look = STATUS_LOOK[row.event.message ?? ''] ?? STATUS_LOOK.draft!;
-      return { ...look, form: 'line' };
+      const { icon, tone } = statusAppearance(row.event.message ?? '').timeline;
+      return { icon, tone, form: 'line' };
     }
     case 'progress':
       return { icon: 'configure', tone: 'primary', form: 'line' };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { event } from './testEvents';
+import { event } from './testing/events';
 import { buildTimelineRows } from './timelineRows';
 import { rowAppearance } from './rowAppearance';
 

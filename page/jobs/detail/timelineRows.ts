@@ -1,7 +1,7 @@
 // Builds the rows of a job's timeline from its events: a tool call and its result share one
 // row (the newest result for a call id wins); every other event is a row of its own, and so is
 // a result whose call is not in the list.
-import type { JobEvent } from '../types';
+import type { JobEvent } from '../../data/rows';
 
 export interface TimelineRow {
   /** Stable across live updates: the id of the event that opened the row. */

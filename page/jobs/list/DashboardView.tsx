@@ -2,14 +2,14 @@
 import { Button, Card, Group, Text, Title } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { Icon } from '../../frame/icons';
-import { PageContainer } from '../../frame/PageContainer';
-import { PageHeader } from '../../frame/PageHeader';
+import { Icon } from '../../kit/icons';
+import { PageContainer } from '../../kit/PageContainer';
+import { PageHeader } from '../../kit/PageHeader';
 import { useTexts } from '../../i18n/useTexts';
-import { useWorkers } from '../../workers/queries';
-import { useNow } from '../../workers/useNow';
+import { useWorkers } from '../../workers';
+import { useNow } from '../../kit/useNow';
 import { useJobs } from '../queries';
-import { EmptyState } from './EmptyState';
+import { EmptyState } from '../../kit/EmptyState';
 import { dashboardCounters } from './filters';
 import { JobTable } from './JobTable';
 

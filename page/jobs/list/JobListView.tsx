@@ -2,13 +2,13 @@
 import { ActionIcon, Button, Card, Chip, Group, TextInput, Title } from '@mantine/core';
 import { useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
-import { Icon } from '../../frame/icons';
-import { PageContainer } from '../../frame/PageContainer';
-import { PageHeader } from '../../frame/PageHeader';
-import { useRefreshAction } from '../../frame/refreshAction';
+import { Icon } from '../../kit/icons';
+import { PageContainer } from '../../kit/PageContainer';
+import { PageHeader } from '../../kit/PageHeader';
+import { useRefreshAction } from '../../kit/refreshAction';
 import { useTexts } from '../../i18n/useTexts';
 import { useJobs } from '../queries';
-import { EmptyState } from './EmptyState';
+import { EmptyState } from '../../kit/EmptyState';
 import {
   filterCounts,
   filterLabelKey,

@@ -4,8 +4,8 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useParams } from 'react-router-dom';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage, initLocalisation } from '../../i18n/i18n';
-import { queryKeys } from '../keys';
-import { agentRow, jobRow } from '../testRows';
+import { queryKeys } from '../../data/keys';
+import { agentRow, jobRow } from '../../testing/rows';
 import { JobTable } from './JobTable';
 
 beforeAll(async () => {

@@ -1,19 +1,18 @@
 // The status pill as drawn inside job table rows. It has the look, classes, icon and text of
-// the frame's status pill (from the same status table) but skips the kit's per-instance
+// the kit's status pill (from the same status table) but skips the kit's per-instance
 // component work, which dominated mounting a 500-row list: the icons are drawn once into a
 // sprite by the table and each row only refers to them. Rows re-render on a language change
 // through their `language` prop, so the text needs no subscription of its own.
-import { STATUS_LOOK } from '../../frame/StatusPill';
-import type { JobStatus } from '../types';
-import { Icon } from '../../frame/icons';
-import { PILL_COLORS } from '../../frame/pillVariants';
+import { Icon } from '../../kit/icons';
+import { PILL_COLORS } from '../../kit/pillVariants';
+import { STATUS_APPEARANCE, statusAppearance } from '../../kit/statusAppearance';
 import { tOr } from '../../i18n/i18n';
 
 const symbolId = (icon: string) => `ys-status-icon-${icon}`;
 
 /** The status icons, once per table, for the rows to refer to. */
 export function StatusIconSprite() {
-  const icons = [...new Set(Object.values(STATUS_LOOK).map((look) => look.icon))];
+  const icons = [...new Set(Object.values(STATUS_APPEARANCE).map((look) => look.pill.icon))];
   return (
     <svg width="0" height="0" style={{ position: 'absolute' }} aria-hidden="true">
       <defs>
@@ -28,7 +27,7 @@ export function StatusIconSprite() {
 }
 
 export function RowStatusPill({ status }: { status: string; language: string }) {
-  const look = STATUS_LOOK[status as JobStatus] ?? STATUS_LOOK.draft;
+  const look = statusAppearance(status).pill;
   const color = PILL_COLORS[look.variant];
   return (
     <span className={`ys-status-pill ys-status--${status}`}>

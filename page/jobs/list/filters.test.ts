@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { jobRow, workerRow } from '../testRows';
-import type { JobStatus } from '../types';
+import { jobRow, workerRow } from '../../testing/rows';
+import type { JobStatus } from '../../data/rows';
 import { dashboardCounters, filterCounts, parseFilter, shownFilters, visibleJobs } from './filters';
 
 const NOW = Date.parse('2025-06-01T12:00:00Z');

@@ -1,7 +1,7 @@
 // The job list's status filters, its search and the dashboard's counters, over the loaded list.
-import type { Worker } from '../../workers/types';
-import { effectiveWorkerStatus } from '../../workers/rules';
-import { isActiveStatus, type Job } from '../types';
+import { isActiveStatus } from '../../data/jobStatus';
+import type { Job, Worker } from '../../data/rows';
+import { effectiveWorkerStatus } from '../../data/workerStatus';
 
 export const JOB_FILTERS = ['all', 'active', 'succeeded', 'failed', 'cancelled', 'draft'] as const;
 export type JobFilter = (typeof JOB_FILTERS)[number];

@@ -4,9 +4,9 @@ import { Badge, Group, Radio, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
-import type { BuiltinAgent } from '../../workers/types';
+import type { BuiltinAgent } from '../../data/rows';
 import { CUSTOM_AGENT } from './rules';
-import { Icon } from '../../frame/icons';
+import { Icon } from '../../kit/icons';
 
 const AGENT_ICONS: Record<string, ReactNode> = {
   talvor: <Icon name="product" size={24} />,

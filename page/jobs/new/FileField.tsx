@@ -2,10 +2,10 @@
 import { ActionIcon, Group, Input, Stack, Text } from '@mantine/core';
 import { Dropzone } from '@mantine/dropzone';
 import '@mantine/dropzone/styles.css';
-import { Icon } from '../../frame/icons';
+import { Icon } from '../../kit/icons';
 import { formatBytes } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import type { BuiltinAgent } from '../../workers/types';
+import type { BuiltinAgent } from '../../data/rows';
 
 export function FileField({
   agent,

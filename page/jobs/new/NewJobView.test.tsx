@@ -5,11 +5,11 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
 import { MemoryRouter } from 'react-router-dom';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { sessionAtom } from '../../backend/session';
+import { sessionAtom } from '../../data/session';
 import { changeLanguage, initLocalisation } from '../../i18n/i18n';
-import { queryKeys } from '../keys';
+import { queryKeys } from '../../data/keys';
 import type { CreateJobInput } from '../api';
-import { agentRow } from '../testRows';
+import { agentRow } from '../../testing/rows';
 import { NewJobView } from './NewJobView';
 
 beforeAll(async () => {

@@ -1,13 +1,13 @@
 // The side card of the new-job form: report language, worker, engine, effort, priority and
 // the send buttons.
 import { Alert, Box, Button, Card, Divider, Select, Stack, Text, Title } from '@mantine/core';
-import { Icon } from '../../frame/icons';
+import { Icon } from '../../kit/icons';
 import { effortLabel } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import { engineDisplayName } from '../engines';
-import { EngineUsagePanel } from '../../workers/EngineUsagePanel';
-import { effectiveWorkerStatus, usableEngines } from '../../workers/rules';
-import type { Worker, WorkerAccountMap } from '../../workers/types';
+import { engineDisplayName } from '../../data/engines';
+import type { Worker } from '../../data/rows';
+import { effectiveWorkerStatus } from '../../data/workerStatus';
+import { EngineUsagePanel, usableEngines, type WorkerAccountMap } from '../../workers';
 import { ANY_WORKER, type EffortChoices } from './rules';
 
 const IS_APPLE = /Mac|iPhone|iPad/i.test(

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { agentRow, workerRow } from '../testRows';
+import { agentRow, workerRow } from '../../testing/rows';
 import {
   addFiles,
   automaticTitle,

@@ -1,14 +1,8 @@
 // The new-job form's rules: which agent is selected, which files are accepted, which workers,
 // engines and effort levels are offered, the automatic title and when the job may be sent.
 import { localizedText } from '../../i18n/localizedText';
-import {
-  effectiveWorkerStatus,
-  sortWorkersByStatus,
-  usableEngines,
-  workersForAgent,
-} from '../../workers/rules';
-import type { BuiltinAgent, Worker } from '../../workers/types';
-import type { JobOptions } from '../types';
+import { sortWorkersByStatus, usableEngines, workersForAgent } from '../../workers';
+import type { BuiltinAgent, JobOptions, Worker } from '../../data/rows';
 
 export const CUSTOM_AGENT = 'custom';
 export const ANY_WORKER = 'any';
@@ -187,8 +181,4 @@ export function jobOptions(
 export function parsePriority(value: string | null): number {
   const parsed = Number.parseInt(value ?? '', 10);
   return Number.isNaN(parsed) ? 0 : parsed;
-}
-
-export function isWorkerOffline(worker: Worker, now: number): boolean {
-  return effectiveWorkerStatus(worker, now) === 'offline';
 }

@@ -2,7 +2,7 @@
 // the viewer of one archive entry in an `entry-` tab. Both load on first use; a missing one
 // fails inside the viewer's guard.
 import { lazy, type ComponentType } from 'react';
-import type { JobArtifact } from '../../jobs/types';
+import type { JobArtifact } from '../../data/rows';
 import type { ArchiveEntry } from './archiveTypes';
 
 export interface ArchiveBrowserProps {

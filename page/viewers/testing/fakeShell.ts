@@ -52,7 +52,7 @@ export function fakeShell(downloads = '/home/user/Downloads'): FakeShell {
       readonly id = 1;
       constructor(public onmessage: (message: unknown) => void = () => {}) {}
       toJSON() {
-        return '__CHANNEL__:1';
+        return { __corvaneChannel: 1 };
       }
     } as unknown as ShellBridge['Channel'],
   };

@@ -1,0 +1,23 @@
+// Mounted by the signed-in frame: holds the user channel open while the frame is shown and a
+// user id exists. Job changes go to the job cache, worker changes to the worker list.
+import { useQueryClient } from '@tanstack/react-query';
+import { useAtomValue } from 'jotai';
+import { useEffect } from 'react';
+import { subscribeUserChannel } from '../data/channels';
+import { backend } from '../data/client';
+import { userIdAtom } from '../data/session';
+import { handleWorkerChange } from '../workers/cache';
+import { handleJobChange } from '../jobs/cache';
+
+export function UserChannel() {
+  const userId = useAtomValue(userIdAtom);
+  const queryClient = useQueryClient();
+  useEffect(() => {
+    if (!userId) return;
+    return subscribeUserChannel(backend(), userId, {
+      jobChange: (change) => handleJobChange(queryClient, userId, change),
+      workerChange: (change) => handleWorkerChange(queryClient, change),
+    });
+  }, [queryClient, userId]);
+  return null;
+}

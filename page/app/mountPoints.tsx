@@ -1,0 +1,22 @@
+// Components that live for as long as a screen does: the user-wide live channel runs while the
+// signed-in frame is shown, the update notifier on every screen inside the shell. A feature that
+// is not built yet mounts nothing.
+import type { ComponentType } from 'react';
+import { UserChannel } from './UserChannel';
+
+const nothing: ComponentType = () => null;
+
+export const mounts: { userChannel: ComponentType; updateNotifier: ComponentType } = {
+  userChannel: UserChannel,
+  updateNotifier: nothing,
+};
+
+export function UserChannelMount() {
+  const Mounted = mounts.userChannel;
+  return <Mounted />;
+}
+
+export function UpdateNotifierMount() {
+  const Mounted = mounts.updateNotifier;
+  return <Mounted />;
+}

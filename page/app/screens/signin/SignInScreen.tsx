@@ -1,0 +1,196 @@
+// The signed-out screen: a hero panel beside the sign-in / sign-up form.
+import {
+  Alert,
+  Anchor,
+  Button,
+  Card,
+  Group,
+  PasswordInput,
+  Stack,
+  Text,
+  TextInput,
+  Title,
+} from '@mantine/core';
+import { useState, type FormEvent } from 'react';
+import { InvitationInvalid, useSignIn, useSignUp } from '../../../data/auth';
+import { errorText } from '../../../i18n/format';
+import { toggleLanguage } from '../../../i18n/i18n';
+import { nextLanguage, OWN_NAMES } from '../../../i18n/languages';
+import { useTexts } from '../../../i18n/useTexts';
+import { Icon } from '../../../kit/icons';
+import { HeroPanel } from './HeroPanel';
+
+type Mode = 'sign-in' | 'sign-up';
+
+export function SignInScreen() {
+  const { t, language } = useTexts();
+  const [mode, setMode] = useState<Mode>('sign-in');
+  const [inviteCode, setInviteCode] = useState('');
+  const [displayName, setDisplayName] = useState('');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+  const signIn = useSignIn();
+  const signUp = useSignUp();
+  const busy = signIn.isPending || signUp.isPending;
+
+  const switchMode = (next: Mode) => {
+    setMode(next);
+    setError(null);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (busy) return;
+    setError(null);
+    setNotice(null);
+    if (!email.trim() || !password) return;
+    if (mode === 'sign-in') {
+      try {
+        await signIn.mutateAsync({ email, password });
+      } catch (failure) {
+        setError(errorText(failure));
+      }
+      return;
+    }
+    if (!inviteCode.trim()) return;
+    try {
+      const result = await signUp.mutateAsync({ email, password, displayName, inviteCode });
+      if (!result.session) {
+        setNotice(t('auth.checkEmail'));
+        setMode('sign-in');
+      }
+    } catch (failure) {
+      setError(
+        failure instanceof InvitationInvalid
+          ? t('auth.inviteInvalid')
+          : `${t('auth.signUpFailed')} (${errorText(failure)})`,
+      );
+    }
+  };
+
+  const signingUp = mode === 'sign-up';
+  return (
+    <div className="ys-signin" id="signin-screen">
+      <HeroPanel />
+      <section className="ys-signin__form-panel">
+        <Button
+          id="auth-lang-btn"
+          className="ys-signin__lang"
+          variant="subtle"
+          size="xs"
+          leftSection={<Icon name="globe" size={16} />}
+          title="Switch Language"
+          onClick={() => void toggleLanguage()}
+        >
+          {OWN_NAMES[nextLanguage(language)]}
+        </Button>
+        <Card className="ys-signin__card" withBorder padding="xl" radius="sm">
+          <Stack gap="md">
+            <div>
+              <Title order={2} className="ys-signin__title">
+                {t(signingUp ? 'auth.signUpTitle' : 'auth.welcome')}
+              </Title>
+              <Text c="dimmed" size="sm">
+                {t(signingUp ? 'app.tagline' : 'auth.welcomeSub')}
+              </Text>
+            </div>
+            {error && (
+              <Alert
+                id="auth-error"
+                color="red"
+                variant="light"
+                withCloseButton
+                onClose={() => setError(null)}
+              >
+                {error}
+              </Alert>
+            )}
+            {notice && (
+              <Alert
+                id="auth-notice"
+                color="teal"
+                variant="light"
+                withCloseButton
+                onClose={() => setNotice(null)}
+              >
+                {notice}
+              </Alert>
+            )}
+            <form onSubmit={(event) => void submit(event)} noValidate>
+              <Stack gap="sm">
+                {signingUp && (
+                  <>
+                    <TextInput
+                      id="auth-invite-code"
+                      label={t('auth.inviteCode')}
+                      placeholder={t('auth.inviteCodePlaceholder')}
+                      required
+                      value={inviteCode}
+                      onChange={(e) => setInviteCode(e.currentTarget.value)}
+                      disabled={busy}
+                    />
+                    <TextInput
+                      id="auth-display-name"
+                      label={t('auth.displayName')}
+                      placeholder="e.g. Alice"
+                      value={displayName}
+                      onChange={(e) => setDisplayName(e.currentTarget.value)}
+                      disabled={busy}
+                    />
+                  </>
+                )}
+                <TextInput
+                  id="auth-email"
+                  type="email"
+                  label={t('auth.email')}
+                  placeholder="you@example.com"
+                  autoComplete="email"
+                  required
+                  value={email}
+                  onChange={(e) => setEmail(e.currentTarget.value)}
+                  disabled={busy}
+                />
+                <PasswordInput
+                  id="auth-password"
+                  label={t('auth.password')}
+                  placeholder="••••••••"
+                  autoComplete={signingUp ? 'new-password' : 'current-password'}
+                  required
+                  value={password}
+                  onChange={(e) => setPassword(e.currentTarget.value)}
+                  disabled={busy}
+                />
+                <Button
+                  id="auth-submit-btn"
+                  type="submit"
+                  fullWidth
+                  loading={busy}
+                  disabled={busy || !email || !password}
+                  mt="xs"
+                >
+                  {t(signingUp ? 'auth.createAccount' : 'auth.signIn')}
+                </Button>
+              </Stack>
+            </form>
+            <Group gap={6} justify="center" className="ys-signin__switch">
+              <Text size="sm" c="dimmed">
+                {t(signingUp ? 'auth.haveAccount' : 'auth.noAccount')}
+              </Text>
+              <Anchor
+                component="button"
+                type="button"
+                size="sm"
+                id={signingUp ? 'auth-to-sign-in' : 'auth-to-sign-up'}
+                onClick={() => switchMode(signingUp ? 'sign-in' : 'sign-up')}
+              >
+                {t(signingUp ? 'auth.signIn' : 'auth.signUp')}
+              </Anchor>
+            </Group>
+          </Stack>
+        </Card>
+      </section>
+    </div>
+  );
+}

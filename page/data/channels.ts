@@ -1,0 +1,71 @@
+// The two live channels that keep the cache current: one per signed-in user (their jobs and
+// all workers) and one per open job detail (its new events and files). A channel only delivers
+// row changes; what a change does to the cache is decided by the handlers its subscriber passes,
+// so the features that own the records keep their own cache rules.
+import type { RealtimePostgresChangesPayload, SupabaseClient } from '@supabase/supabase-js';
+import type { JobArtifact, JobEvent } from './rows';
+
+export const userChannelName = (userId: string) => `corvane:user:${userId}`;
+export const jobChannelName = (jobId: string) => `corvane:job:${jobId}`;
+
+/** One row change as the realtime service delivers it. */
+export type RowChange = RealtimePostgresChangesPayload<Record<string, unknown>>;
+
+export interface UserChannelHandlers {
+  /** Inserts, updates and deletes of the user's own jobs. */
+  jobChange(change: RowChange): void;
+  /** Inserts, updates and deletes of any worker. */
+  workerChange(change: RowChange): void;
+}
+
+/** Subscribes the user channel; the returned function drops it. */
+export function subscribeUserChannel(
+  client: SupabaseClient,
+  userId: string,
+  handlers: UserChannelHandlers,
+): () => void {
+  const channel = client
+    .channel(userChannelName(userId))
+    .on(
+      'postgres_changes',
+      { event: '*', schema: 'public', table: 'jobs', filter: `owner_id=eq.${userId}` },
+      (change) => handlers.jobChange(change),
+    )
+    .on('postgres_changes', { event: '*', schema: 'public', table: 'workers' }, (change) =>
+      handlers.workerChange(change),
+    )
+    .subscribe();
+  return () => {
+    void client.removeChannel(channel);
+  };
+}
+
+export interface JobChannelHandlers {
+  newEvent(event: JobEvent): void;
+  newArtifact(artifact: JobArtifact): void;
+}
+
+/** Subscribes the channel of one job's new events and files; the returned function drops it. */
+export function subscribeJobChannel(
+  client: SupabaseClient,
+  jobId: string,
+  handlers: JobChannelHandlers,
+): () => void {
+  const filter = `job_id=eq.${jobId}`;
+  const channel = client
+    .channel(jobChannelName(jobId))
+    .on(
+      'postgres_changes',
+      { event: 'INSERT', schema: 'public', table: 'job_events', filter },
+      (change) => handlers.newEvent(change.new as unknown as JobEvent),
+    )
+    .on(
+      'postgres_changes',
+      { event: 'INSERT', schema: 'public', table: 'job_artifacts', filter },
+      (change) => handlers.newArtifact(change.new as unknown as JobArtifact),
+    )
+    .subscribe();
+  return () => {
+    void client.removeChannel(channel);
+  };
+}
