@@ -5,13 +5,13 @@ import '@mantine/core/styles.css';
 import { MantineProvider } from '@mantine/core';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
-import { hasText, initLocalisation, t } from '../../../i18n/i18n';
-import { formatTimeOfDay } from '../../../i18n/format';
-import type { JobEvent } from '../../../data/rows';
-import { eventKindLabel, eventRowText } from '../eventTexts';
-import { Timeline } from '../Timeline';
-import '../jobDetail.css';
-import { buildTimelineRows } from '../timelineRows';
+import { hasText, initLocalisation, t } from '../../page/i18n/i18n';
+import { formatTimeOfDay } from '../../page/i18n/format';
+import type { JobEvent } from '../../page/data/rows';
+import { eventKindLabel, eventRowText } from '../../page/jobs/detail/eventTexts';
+import { Timeline } from '../../page/jobs/detail/Timeline';
+import '../../page/jobs/detail/jobDetail.css';
+import { buildTimelineRows } from '../../page/jobs/detail/timelineRows';
 
 const KINDS = ['log', 'tool_call', 'tool_result', 'agent_thought', 'progress', 'agent_message'];
 

@@ -7,13 +7,13 @@ import { QueryClient, QueryClientProvider, useQuery } from '@tanstack/react-quer
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { MemoryRouter } from 'react-router-dom';
-import { formatDuration, formatRelative } from '../../../i18n/format';
-import { initLocalisation, tOr } from '../../../i18n/i18n';
-import { upsertJob } from '../../cache';
-import { queryKeys } from '../../../data/keys';
-import { JOB_STATUSES, type Job } from '../../../data/rows';
-import { instructionsExcerpt } from '../excerpt';
-import { JobTable } from '../JobTable';
+import { formatDuration, formatRelative } from '../../page/i18n/format';
+import { initLocalisation, tOr } from '../../page/i18n/i18n';
+import { upsertJob } from '../../page/jobs/cache';
+import { queryKeys } from '../../page/data/keys';
+import { JOB_STATUSES, type Job } from '../../page/data/rows';
+import { instructionsExcerpt } from '../../page/jobs/list/excerpt';
+import { JobTable } from '../../page/jobs/list/JobTable';
 
 const USER = 'bench-user';
 

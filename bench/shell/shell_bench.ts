@@ -106,7 +106,7 @@ async function startBeacon(pageDir: string) {
     const i = waiters.findIndex(
       (w) => w.kind === kind || (kind === 'ipc-error' && w.kind === 'ipc'),
     );
-    if (i >= 0) waiters.splice(i, 1)[0].resolve({ kind, query: url.searchParams, at });
+    if (i >= 0) waiters.splice(i, 1)[0]!.resolve({ kind, query: url.searchParams, at });
     if (kind === 'first-script' || kind === 'ipc' || kind === 'ipc-error') {
       res.writeHead(204, { 'access-control-allow-origin': '*' }).end();
       return;
@@ -169,7 +169,7 @@ function descendants(pid: number): number[] {
     }
   }
   const out = [pid];
-  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
+  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]!) ?? []));
   return out;
 }
 
@@ -195,7 +195,7 @@ async function stopProcess(proc: ChildProcess): Promise<void> {
   clearTimeout(timer);
 }
 
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const median = (xs: number[]): number => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 const line = (name: string, ours: number, base: number, unit: string, digits = 0) =>
   console.log(
     `bench ${name}: ${(ours / base).toFixed(2)}x (${ours.toFixed(digits)} ${unit} vs ${base.toFixed(digits)} ${unit})`,

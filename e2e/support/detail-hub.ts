@@ -1,12 +1,15 @@
 // Plays the worker's side of a job against the local backend with the service-role key: jobs
 // for a user, status changes, events and output files, written as a worker would write them.
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import type {
+  Database,
+  Json,
+  Tables,
+  TablesInsert,
+  TablesUpdate,
+} from '../../backend/supabase/database.types.ts';
 
-export interface HubJob {
-  id: string;
-  title: string;
-  status: string;
-}
+export type HubJob = Pick<Tables<'jobs'>, 'id' | 'title' | 'status'>;
 
 class NoSocket {
   constructor() {
@@ -15,10 +18,10 @@ class NoSocket {
 }
 
 export class DetailHub {
-  readonly client: SupabaseClient;
+  readonly client: SupabaseClient<Database>;
 
   constructor(backend: { url: string; serviceRoleKey: string }) {
-    this.client = createClient(backend.url, backend.serviceRoleKey, {
+    this.client = createClient<Database>(backend.url, backend.serviceRoleKey, {
       auth: { persistSession: false, autoRefreshToken: false },
       // The hub only writes; it never opens a realtime socket (Node 20 has no WebSocket).
       realtime: { transport: NoSocket as never },
@@ -30,7 +33,7 @@ export class DetailHub {
     return result.data as T;
   }
 
-  async createJob(ownerId: string, fields: Record<string, unknown> = {}): Promise<HubJob> {
+  async createJob(ownerId: string, fields: Partial<TablesInsert<'jobs'>> = {}): Promise<HubJob> {
     return DetailHub.check(
       await this.client
         .from('jobs')
@@ -40,9 +43,9 @@ export class DetailHub {
     ) as HubJob;
   }
 
-  async setStatus(jobId: string, status: string, extra: Record<string, unknown> = {}) {
+  async setStatus(jobId: string, status: string, extra: TablesUpdate<'jobs'> = {}) {
     const now = new Date().toISOString();
-    const times: Record<string, unknown> = {};
+    const times: TablesUpdate<'jobs'> = {};
     if (status === 'running') times.started_at = now;
     if (['succeeded', 'failed', 'cancelled'].includes(status)) times.finished_at = now;
     DetailHub.check(
@@ -55,7 +58,7 @@ export class DetailHub {
     await this.event(jobId, 'status', status);
   }
 
-  async event(jobId: string, kind: string, message: string | null, payload?: unknown) {
+  async event(jobId: string, kind: string, message: string | null, payload?: Json) {
     DetailHub.check(
       await this.client
         .from('job_events')
@@ -64,7 +67,7 @@ export class DetailHub {
     );
   }
 
-  async events(jobId: string, rows: { kind: string; message: string | null; payload?: unknown }[]) {
+  async events(jobId: string, rows: { kind: string; message: string | null; payload?: Json }[]) {
     DetailHub.check(
       await this.client
         .from('job_events')
@@ -104,13 +107,13 @@ export class DetailHub {
     return row.id;
   }
 
-  async job(jobId: string): Promise<Record<string, unknown> | null> {
+  async job(jobId: string): Promise<Tables<'jobs'> | null> {
     return DetailHub.check(
       await this.client.from('jobs').select('*').eq('id', jobId).maybeSingle(),
     );
   }
 
-  async artifacts(jobId: string): Promise<Record<string, unknown>[]> {
+  async artifacts(jobId: string): Promise<Tables<'job_artifacts'>[]> {
     return DetailHub.check(
       await this.client.from('job_artifacts').select('*').eq('job_id', jobId).order('created_at'),
     );

@@ -2,27 +2,22 @@
 // operations they use) with the real supabase-js client against the local backend.
 import { type SupabaseClient } from '@supabase/supabase-js';
 import { beforeAll, describe, expect, it } from 'vitest';
-import {
-  loadJobsModules,
-  type Cache,
-  type CreateJobInput,
-  type JobsApi,
-  type PageJob as Job,
-} from '../support/jobs-page-modules.ts';
+import { QueryClient } from '@tanstack/react-query';
+import * as api from '../../page/jobs/api.ts';
+import type { CreateJobInput } from '../../page/jobs/api.ts';
+import { queryKeys } from '../../page/data/keys.ts';
+import type { Job } from '../../page/data/rows.ts';
 import { restClient, useHub } from '../support/hub.ts';
 
 const UPLOAD_LIMIT = 4096;
 const hub = useHub({ backend: { maxUploadBytes: UPLOAD_LIMIT }, browser: false });
 let admin: SupabaseClient;
 let adminId: string;
-let api: JobsApi;
-let jobsKey: (userId: string) => readonly unknown[];
-let newCache: () => Cache;
+const jobsKey = queryKeys.jobs;
 
 const client = (key: string) => restClient(hub.backend, key);
 
 beforeAll(async () => {
-  ({ api, jobsKey, newCache } = await loadJobsModules());
   admin = client(hub.backend.anonKey);
   const { data, error } = await admin.auth.signInWithPassword({
     email: hub.seeded.admin.email,
@@ -49,8 +44,8 @@ function input(overrides: Partial<CreateJobInput> = {}): CreateJobInput {
   };
 }
 
-async function loadedCache(): Promise<Cache> {
-  const cache = newCache();
+async function loadedCache(): Promise<QueryClient> {
+  const cache = new QueryClient();
   cache.setQueryData(jobsKey(adminId), await api.fetchJobs(admin, adminId));
   return cache;
 }

@@ -1,6 +1,15 @@
 // The records the page reads from the backend, in one place: jobs with their events and files,
 // workers with their accounts, built-in agents and the user's profile. Shapes only; the rules
-// on them live beside (jobStatus.ts, workerStatus.ts).
+// on them live beside (jobStatus.ts, workerStatus.ts). Each record is the row type generated
+// from the migrations, with the columns that hold JSON or a closed set of texts narrowed to what
+// the page reads in them; a column renamed or dropped in a migration fails the type check here.
+import type { Tables } from '../../backend/supabase/database.types';
+
+/** A generated row with some of its own columns given a narrower type (no other names). */
+type Narrowed<
+  Row,
+  Columns extends { [Name in keyof Columns]: Name extends keyof Row ? unknown : never },
+> = Omit<Row, keyof Columns> & Columns;
 
 export const JOB_STATUSES = [
   'draft',
@@ -21,25 +30,14 @@ export interface JobOptions {
   [key: string]: unknown;
 }
 
-export interface Job {
-  id: string;
-  owner_id: string;
-  title: string;
-  instructions: string;
-  engine: string | null;
-  target_worker_id: string | null;
-  builtin_agent: string | null;
-  options: JobOptions;
-  priority: number;
-  status: JobStatus;
-  worker_id: string | null;
-  created_at: string;
-  started_at: string | null;
-  finished_at: string | null;
-  result_summary: string | null;
-  error: string | null;
-  metadata: { rerun_of?: string; [key: string]: unknown };
-}
+export type Job = Narrowed<
+  Tables<'jobs'>,
+  {
+    options: JobOptions;
+    status: JobStatus;
+    metadata: { rerun_of?: string; [key: string]: unknown };
+  }
+>;
 
 export type JobEventKind =
   | 'status'
@@ -59,28 +57,18 @@ export type JobEventKind =
  */
 export type JobEventPayload = Record<string, unknown>;
 
-export interface JobEvent {
-  id: number;
-  job_id: string;
-  /** One of `JobEventKind`, or another kind shown by its raw name. */
-  kind: JobEventKind | (string & {});
-  message: string | null;
-  payload: JobEventPayload | null;
-  created_at: string;
-}
+export type JobEvent = Narrowed<
+  Tables<'job_events'>,
+  {
+    /** One of `JobEventKind`, or another kind shown by its raw name. */
+    kind: JobEventKind | (string & {});
+    payload: JobEventPayload | null;
+  }
+>;
 
 export type JobArtifactKind = 'input' | 'output';
 
-export interface JobArtifact {
-  id: string;
-  job_id: string;
-  kind: JobArtifactKind;
-  name: string;
-  storage_path: string;
-  mime_type: string | null;
-  size_bytes: number | null;
-  created_at: string;
-}
+export type JobArtifact = Narrowed<Tables<'job_artifacts'>, { kind: JobArtifactKind }>;
 
 // Worker records. Every field is written by the worker program or an administrator; the page
 // never writes them.
@@ -121,42 +109,24 @@ export interface WorkerCapabilities {
   [key: string]: unknown;
 }
 
-export interface Worker {
-  id: string;
-  name: string;
-  status: WorkerStatus | (string & {});
-  last_heartbeat_at: string | null;
-  version: string | null;
-  capabilities: WorkerCapabilities | null;
-  engines: string[] | null;
-  engine_status: Record<string, EngineStatus | undefined> | null;
-  current_job_id: string | null;
-}
+export type Worker = Narrowed<
+  Tables<'workers'>,
+  {
+    status: WorkerStatus | (string & {});
+    capabilities: WorkerCapabilities | null;
+    engine_status: Record<string, EngineStatus | undefined> | null;
+  }
+>;
 
-export interface WorkerAccount {
-  worker_id: string;
-  engine: string;
-  email: string | null;
-  organization: string | null;
-}
+export type WorkerAccount = Tables<'worker_accounts'>;
 
 /** Texts given per language by the backend. */
 export type LocalizedTexts = Record<string, string | undefined>;
 
-export interface BuiltinAgent {
-  id: string;
-  name: LocalizedTexts | null;
-  summary: LocalizedTexts | null;
-  enabled: boolean;
-  sort_order: number;
-  input_extensions: string[] | null;
-  efforts: string[] | null;
-  default_effort: string | null;
-}
+export type BuiltinAgent = Narrowed<
+  Tables<'builtin_agents'>,
+  { name: LocalizedTexts; summary: LocalizedTexts }
+>;
 
 /** The signed-in user's profile. */
-export interface Profile {
-  id: string;
-  display_name: string | null;
-  locale: string;
-}
+export type Profile = Tables<'profiles'>;
