@@ -24,7 +24,7 @@ const only = process.argv[2];
 const wanted = (name: string) => !only || only === name;
 
 const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-'));
-const backend = await startBackend({ dataDir: dir, port: 0 });
+const backend = await startBackend({ dataDir: dir, port: 0, fsync: false });
 try {
   const seeded = await seed(backend, { adminPassword: 'bench-password-1' });
   const user = client(backend.url, backend.anonKey);
@@ -35,7 +35,7 @@ try {
   });
   if (signUp.error) throw signUp.error;
   const userId = signUp.data.user!.id;
-  const db = new pg.Pool({ host: backend.cluster.socketDir, user: 'postgres', database: 'postgres', max: 2 });
+  const db = new pg.Pool({ ...backend.cluster.connection('postgres'), max: 2 });
 
   if (wanted('realtime_latency')) {
   // ---- realtime_latency ----
@@ -69,7 +69,7 @@ try {
   }
   await allArrived;
 
-  const listener = new pg.Client({ host: backend.cluster.socketDir, user: 'postgres', database: 'postgres' });
+  const listener = new pg.Client(backend.cluster.connection('postgres'));
   await listener.connect();
   await listener.query('listen bench_baseline');
   const baseline: number[] = [];

@@ -69,7 +69,31 @@ describe('realtime', () => {
     expect(seenA[3]!.old).toEqual({ id: draft.id });
     expect(seenA[3]!.new).toEqual({});
     expect(seenB).toEqual([]);
-    expect(spyB).toEqual([]);
+    // A DELETE is not checked against row-level security (the row is gone), as on the
+    // hosted service: an unfiltered subscriber learns the deleted key and nothing else.
+    expect(spyB.map((p) => [p.eventType, p.old, p.new])).toEqual([['DELETE', { id: draft.id }, {}]]);
+  });
+
+  it("a deleted job reaches the owner's other tabs; DELETE filters see only the replica identity", async () => {
+    const owner = await t.user('rt-tabs');
+    const otherTab = await t.signIn(owner.email);
+    const seen: Change[] = [];
+    await userChannel(otherTab, owner.id, seen);
+    // workers keep the default replica identity (the key): a filter on any other column
+    // never matches a DELETE
+    const idleGone: Change[] = [];
+    await subscribed(otherTab.channel('idle-workers').on('postgres_changes',
+      { event: 'DELETE', schema: 'public', table: 'workers', filter: 'status=eq.idle' }, (p) => idleGone.push(p as Change)));
+
+    const job = (await owner.client.from('jobs').insert({ title: 'gone soon' }).select().single()).data!;
+    expect((await owner.client.from('jobs').delete().eq('id', job.id)).error).toBeNull();
+    expect((await t.service.from('workers').insert({ id: 'w-gone', name: 'w', status: 'idle' })).error).toBeNull();
+    expect((await t.service.from('workers').delete().eq('id', 'w-gone')).error).toBeNull();
+    const jobChanges = () => seen.filter((p) => p.table === 'jobs');
+    await until(() => jobChanges().length >= 2 && seen.some((p) => p.table === 'workers' && p.eventType === 'DELETE'));
+    await settle();
+    expect(jobChanges().map((p) => [p.eventType, p.old])).toEqual([['INSERT', {}], ['DELETE', { id: job.id }]]);
+    expect(idleGone).toEqual([]);
   });
 
   it('job-channel inserts arrive once and in order', async () => {
