@@ -43,6 +43,8 @@ interface Connection {
   channels: Map<string, Channel>;
   lastHeartbeat: number;
   answeredPing: boolean;
+  /** Messages of one socket are handled one after another, in the order they came. */
+  inbox: Promise<void>;
 }
 
 interface Delivery {
@@ -156,11 +158,13 @@ export class RealtimeService {
         channels: new Map(),
         lastHeartbeat: Date.now(),
         answeredPing: true,
+        inbox: Promise.resolve(),
       };
       this.connections.add(conn);
       ws.on('pong', () => (conn.answeredPing = true));
       ws.on('message', (data) => {
-        void this.onMessage(conn, data.toString()).catch(() => {});
+        const text = data.toString();
+        conn.inbox = conn.inbox.then(() => this.onMessage(conn, text)).catch(() => {});
       });
       ws.on('close', () => this.connections.delete(conn));
       ws.on('error', () => ws.terminate());
@@ -271,6 +275,7 @@ export class RealtimeService {
    */
   private async accept(change: Change): Promise<void> {
     const checked = this.check(change);
+    checked.catch(() => {}); // handled in turn below; it may fail before its turn comes
     this.inflight++;
     this.tail = this.tail.then(async () => {
       try {

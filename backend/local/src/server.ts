@@ -84,15 +84,15 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
   await installChangeCapture(cluster.pool);
 
   const pools: pg.Pool[] = [];
-  const poolFor = (user: string, max: number) => {
-    const pool = createPool({ ...cluster.connection(user), max });
+  const poolFor = (service: string, user: string, max: number) => {
+    const pool = createPool({ ...cluster.connection(user), application_name: `local backend ${service}`, max });
     pools.push(pool);
     return pool;
   };
-  const restPool = poolFor('authenticator', 20);
-  const authPool = poolFor('supabase_auth_admin', 8);
-  const storagePool = poolFor('supabase_storage_admin', 10);
-  const realtimePool = poolFor('supabase_realtime_admin', 8);
+  const restPool = poolFor('rest', 'authenticator', 20);
+  const authPool = poolFor('auth', 'supabase_auth_admin', 8);
+  const storagePool = poolFor('storage', 'supabase_storage_admin', 10);
+  const realtimePool = poolFor('realtime', 'supabase_realtime_admin', 8);
 
   const catalog = new Catalog('public');
   await catalog.load(restPool);
@@ -147,7 +147,8 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
       minBytesPerSecond: options.minUploadBytesPerSecond ?? 4096,
       graceMs: options.uploadGraceMs ?? 15_000,
     });
-  const realtime = new RealtimeService(realtimePool, cluster.connection('supabase_realtime_admin'), catalog,
+  const realtime = new RealtimeService(realtimePool,
+    { ...cluster.connection('supabase_realtime_admin'), application_name: 'local backend realtime listener' }, catalog,
     identity, { ...DEFAULT_REALTIME_LIMITS, ...options.realtime });
   await realtime.start();
 
