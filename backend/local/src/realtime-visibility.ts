@@ -13,10 +13,17 @@ import type { Caller } from './identity.ts';
 /** Claims that differ between two tokens of the same sign-in state. */
 const TOKEN_CLAIMS = new Set(['iat', 'exp', 'nbf', 'jti', 'session_id', 'amr']);
 
+const keys = new WeakMap<Caller, string>();
+
 /** Callers with the same key see the same rows. */
 export function shareKey(caller: Caller): string {
-  const claims = Object.entries(caller.claims).filter(([k]) => !TOKEN_CLAIMS.has(k));
-  return `${caller.role}\u0000${JSON.stringify(claims)}`;
+  let key = keys.get(caller);
+  if (key === undefined) {
+    const claims = Object.entries(caller.claims).filter(([k]) => !TOKEN_CLAIMS.has(k));
+    key = `${caller.role}\u0000${JSON.stringify(claims)}`;
+    keys.set(caller, key);
+  }
+  return key;
 }
 
 function expired(caller: Caller): boolean {

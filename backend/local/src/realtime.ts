@@ -70,7 +70,7 @@ export const DEFAULT_REALTIME_LIMITS: RealtimeLimits = {
 
 const EVENTS = new Set(['*', 'INSERT', 'UPDATE', 'DELETE']);
 /** Changes whose checks run ahead of the one being delivered. */
-const WINDOW = 8;
+const WINDOW = 64;
 
 function pick(row: Record<string, unknown> | null, columns: string[]): Record<string, unknown> {
   const out: Record<string, unknown> = {};

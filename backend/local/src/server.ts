@@ -92,7 +92,7 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
   const restPool = poolFor('rest', 'authenticator', 20);
   const authPool = poolFor('auth', 'supabase_auth_admin', 8);
   const storagePool = poolFor('storage', 'supabase_storage_admin', 10);
-  const realtimePool = poolFor('realtime', 'supabase_realtime_admin', 8);
+  const realtimePool = poolFor('realtime', 'supabase_realtime_admin', 16);
 
   const catalog = new Catalog('public');
   await catalog.load(restPool);
