@@ -321,7 +321,7 @@ language plpgsql as $$
 declare
   r record;
 begin
-  if session_user <> 'postgres' then
+  if current_user <> 'postgres' then
     return;
   end if;
   for r in select object_type, schema_name, object_identity from pg_event_trigger_ddl_commands() loop
@@ -341,7 +341,7 @@ language plpgsql as $$
 declare
   r record;
 begin
-  if session_user <> 'postgres' then
+  if current_user <> 'postgres' then
     return;
   end if;
   for r in select object_type, schema_name, object_identity from pg_event_trigger_dropped_objects() loop
