@@ -75,6 +75,8 @@ export async function readBody(req: IncomingMessage, limit: number, deadline?: B
         chunks.push(chunk);
       }
     })();
+    // After a timeout the request is torn down and the read fails; nobody waits for it then.
+    reading.catch(() => {});
     await Promise.race([reading, late]);
   } finally {
     clearTimeout(timer);

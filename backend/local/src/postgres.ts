@@ -170,12 +170,17 @@ export async function startCluster(dataDir: string, options: ClusterOptions = { 
     child.stderr?.on('data', (d: Buffer) => {
       log = (log + d.toString()).slice(-4000);
     });
+    child.on('error', (err) => {
+      log += `\n${err.message}`;
+    });
     // The watchdog holds a pipe from us; when this process dies the pipe closes and the
     // watchdog asks the postmaster for a fast shutdown.
     const dog = spawn('sh', ['-c', 'read -r _; kill -INT "$0" 2>/dev/null', String(child.pid)], {
       stdio: ['pipe', 'ignore', 'ignore'],
       detached: true,
     });
+    dog.on('error', () => {});
+    dog.stdin?.on('error', () => {});
     dog.unref();
     watchdog = dog;
     child.once('exit', () => {
