@@ -81,11 +81,10 @@ export async function asCaller<T>(
   const client = await pool.connect();
   let broken: unknown;
   try {
-    // One round trip opens the transaction and takes on the caller (the claims are
-    // escaped as a literal; the role is one of the three above).
+    await client.query('begin');
     await client.query(
-      `begin; select set_config('role', '${caller.role}', true), ` +
-        `set_config('request.jwt.claims', ${client.escapeLiteral(JSON.stringify(caller.claims))}, true)`,
+      `select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)`,
+      [caller.role, JSON.stringify(caller.claims)],
     );
     const result = await work(client);
     await client.query('commit');
