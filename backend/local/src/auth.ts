@@ -1,19 +1,26 @@
 // `/auth/v1`: e-mail and password accounts as auth-js speaks to them — sign-up (with the
 // invitation check done by the schema's trigger), password and refresh-token grants,
-// the current user, sign-out, and the service role's admin calls.
+// the current user, sign-out, and the service role's admin calls. Runs as
+// `supabase_auth_admin` and writes accounts in the order the hosted auth service does:
+// the row first, the admin-given app metadata in a later update of the same transaction.
+// Sign-ins and sign-ups are throttled per client address, failed sign-ins per e-mail,
+// and password hashing runs through a gate of bounded width.
 import { createHash, randomBytes } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type pg from 'pg';
-import { HttpError, bearerToken, readJson, sendEmpty, sendJson } from './http-util.ts';
+import { HttpError, bearerToken, readJson, sendEmpty, sendJson, type BodyDeadline } from './http-util.ts';
 import type { Caller, Identity } from './identity.ts';
 import { hashPassword, verifyPassword } from './passwords.ts';
 import { isPgError } from './pg-errors.ts';
+import { Gate, TokenBuckets, tooManyRequests, type RateLimits } from './rate-limit.ts';
 
 export interface AuthOptions {
   /** New accounts must confirm their e-mail address before they can sign in. */
   confirmEmail: boolean;
   accessTokenSeconds: number;
   maxBodyBytes: number;
+  bodyDeadline: BodyDeadline;
+  rateLimits: RateLimits;
 }
 
 interface UserRow {
@@ -72,14 +79,35 @@ function isObject(v: unknown): v is Record<string, unknown> {
 }
 
 export class AuthService {
+  private readonly signInsPerAddress: TokenBuckets;
+  private readonly failedSignInsPerEmail: TokenBuckets;
+  private readonly hashing: Gate;
+
   constructor(
     private readonly pool: pg.Pool,
     private readonly identity: Identity,
     private readonly options: AuthOptions,
-  ) {}
+  ) {
+    const limits = options.rateLimits;
+    this.signInsPerAddress = new TokenBuckets(limits.signInPerAddress);
+    this.failedSignInsPerEmail = new TokenBuckets(limits.failedSignInPerEmail);
+    this.hashing = new Gate(limits.concurrentHashes, limits.hashQueue);
+  }
+
+  private hash(password: string): Promise<string> {
+    return this.hashing.run(() => hashPassword(password));
+  }
+
+  private verify(password: string, stored: string | null): Promise<boolean> {
+    return this.hashing.run(() => verifyPassword(password, stored));
+  }
 
   async handle(req: IncomingMessage, res: ServerResponse, url: URL, caller: Caller, rest: string) {
     const method = req.method ?? 'GET';
+    const address = req.socket.remoteAddress ?? '';
+    const throttled = (rest === 'signup' && method === 'POST') ||
+      (rest === 'token' && method === 'POST' && url.searchParams.get('grant_type') === 'password');
+    if (throttled && !this.signInsPerAddress.take(address)) throw tooManyRequests();
     const send = (status: number, body: unknown) =>
       sendJson(res, status, body, { 'x-supabase-api-version': '2024-01-01' });
     if (rest === 'health' || rest === 'settings') {
@@ -124,7 +152,7 @@ export class AuthService {
   }
 
   private async body(req: IncomingMessage): Promise<Record<string, unknown>> {
-    const body = await readJson(req, this.options.maxBodyBytes);
+    const body = await readJson(req, this.options.maxBodyBytes, this.options.bodyDeadline);
     if (!isObject(body)) throw authError(400, 'validation_failed', 'a JSON object is required');
     return body;
   }
@@ -145,7 +173,11 @@ export class AuthService {
     return { email: email.trim().toLowerCase(), password };
   }
 
-  /** Inserts the account; the schema's trigger may refuse it (invitation rules). */
+  /**
+   * Creates the account as the hosted auth service does: the row with the provider in its
+   * app metadata, then (admin calls only) the given app metadata in an update, in one
+   * transaction. The schema's check runs at commit and may refuse it (invitation rules).
+   */
   private async insertUser(values: {
     email: string;
     password: string;
@@ -153,24 +185,40 @@ export class AuthService {
     appMeta: Record<string, unknown>;
     userMeta: Record<string, unknown>;
   }): Promise<UserRow> {
-    const hash = await hashPassword(values.password);
+    const hash = await this.hash(values.password);
+    const client = await this.pool.connect();
+    let broken: unknown;
     try {
-      const { rows } = await this.pool.query<UserRow>(
+      await client.query('begin');
+      const inserted = await client.query<UserRow>(
         `insert into auth.users (email, encrypted_password, email_confirmed_at, confirmation_sent_at,
                                  raw_app_meta_data, raw_user_meta_data)
          values ($1, $2, case when $3 then now() end, case when not $3 then now() end, $4, $5)
          returning *`,
-        [values.email, hash, values.confirmed, values.appMeta, values.userMeta],
+        [values.email, hash, values.confirmed, { provider: 'email', providers: ['email'] }, values.userMeta],
       );
-      return rows[0]!;
+      let user = inserted.rows[0]!;
+      if (Object.keys(values.appMeta).length > 0) {
+        const updated = await client.query<UserRow>(
+          `update auth.users set raw_app_meta_data = raw_app_meta_data || $2::jsonb, updated_at = now()
+            where id = $1 returning *`,
+          [user.id, values.appMeta],
+        );
+        user = updated.rows[0]!;
+      }
+      await client.query('commit');
+      return user;
     } catch (err) {
+      await client.query('rollback').catch((e: unknown) => (broken = e));
       if (isPgError(err) && err.code === '23505') {
         throw authError(422, 'user_already_exists', 'User already registered');
       }
-      if (isPgError(err) && (err.code === 'P0001' || err.code?.startsWith('23'))) {
+      if (isPgError(err) && (err.code === 'P0001' || err.code.startsWith('23'))) {
         throw authError(400, 'signup_refused', err.message ?? 'sign-up refused');
       }
       throw err;
+    } finally {
+      client.release(broken instanceof Error ? broken : undefined);
     }
   }
 
@@ -181,7 +229,7 @@ export class AuthService {
       email,
       password,
       confirmed: !this.options.confirmEmail,
-      appMeta: { provider: 'email', providers: ['email'] },
+      appMeta: {},
       userMeta,
     });
     if (this.options.confirmEmail) return userJson(user);
@@ -191,9 +239,11 @@ export class AuthService {
   private async passwordGrant(body: Record<string, unknown>) {
     const email = typeof body.email === 'string' ? body.email.trim().toLowerCase() : '';
     const password = typeof body.password === 'string' ? body.password : '';
+    if (!this.failedSignInsPerEmail.allows(email)) throw tooManyRequests();
     const { rows } = await this.pool.query<UserRow>('select * from auth.users where email = $1', [email]);
     const user = rows[0];
-    if (!user || !(await verifyPassword(password, user.encrypted_password))) {
+    if (!user || !(await this.verify(password, user.encrypted_password))) {
+      this.failedSignInsPerEmail.take(email);
       throw authError(400, 'invalid_credentials', 'Invalid login credentials');
     }
     if (!user.email_confirmed_at) throw authError(400, 'email_not_confirmed', 'Email not confirmed');
@@ -300,7 +350,7 @@ export class AuthService {
     if (body.email !== undefined) email = this.checkCredentials(body.email, 'x'.repeat(MIN_PASSWORD)).email;
     let hash = user.encrypted_password;
     if (body.password !== undefined) {
-      hash = await hashPassword(this.checkCredentials(email ?? 'a@b.c', body.password).password);
+      hash = await this.hash(this.checkCredentials(email ?? 'a@b.c', body.password).password);
     }
     const userMetaPatch = isObject(admin ? body.user_metadata : body.data)
       ? ((admin ? body.user_metadata : body.data) as Record<string, unknown>)
@@ -352,11 +402,7 @@ export class AuthService {
       email,
       password,
       confirmed: body.email_confirm === true,
-      appMeta: {
-        provider: 'email',
-        providers: ['email'],
-        ...(isObject(body.app_metadata) ? body.app_metadata : {}),
-      },
+      appMeta: isObject(body.app_metadata) ? body.app_metadata : {},
       userMeta: isObject(body.user_metadata) ? body.user_metadata : {},
     });
   }

@@ -14,7 +14,19 @@ export interface Table {
   name: string;
   columns: Map<string, Column>;
   primaryKey: string[];
+  /** The SQL type of each primary-key column (`uuid`, `bigint`, …), for typed lookups. */
+  keyTypes: string[];
+  /** Row-level security is on. */
+  rls: boolean;
+  /** The columns a DELETE's old row carries, as its replica identity says. */
+  replicaIdentity: string[];
+  /** API roles with the select privilege on the table. */
+  readers: Set<string>;
+  /** Readers that see every row: they bypass row-level security or a `true` policy lets them. */
+  readersOfAll: Set<string>;
 }
+
+const API_ROLES = ['anon', 'authenticated', 'service_role'];
 
 export interface FunctionArg {
   name: string;
@@ -60,13 +72,23 @@ export class Catalog {
       const key = Catalog.key(r.nspname, r.relname);
       let table = tables.get(key);
       if (!table) {
-        table = { schema: r.nspname, name: r.relname, columns: new Map(), primaryKey: [] };
+        table = {
+          schema: r.nspname,
+          name: r.relname,
+          columns: new Map(),
+          primaryKey: [],
+          keyTypes: [],
+          rls: false,
+          replicaIdentity: [],
+          readers: new Set(),
+          readersOfAll: new Set(),
+        };
         tables.set(key, table);
       }
       table.columns.set(r.attname, { name: r.attname, udt: r.typname });
     }
-    const pks = await pool.query<{ nspname: string; relname: string; attname: string }>(
-      `select n.nspname, c.relname, a.attname
+    const pks = await pool.query<{ nspname: string; relname: string; attname: string; type: string }>(
+      `select n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) as type
          from pg_index i
          join pg_class c on c.oid = i.indrelid
          join pg_namespace n on n.oid = c.relnamespace
@@ -76,7 +98,12 @@ export class Catalog {
         order by c.oid, k.ord`,
       [schemas],
     );
-    for (const r of pks.rows) tables.get(Catalog.key(r.nspname, r.relname))?.primaryKey.push(r.attname);
+    for (const r of pks.rows) {
+      const table = tables.get(Catalog.key(r.nspname, r.relname));
+      table?.primaryKey.push(r.attname);
+      table?.keyTypes.push(r.type);
+    }
+    await this.loadReadAccess(pool, schemas, tables);
 
     const functions = new Map<string, DbFunction[]>();
     const fns = await pool.query<{
@@ -118,5 +145,55 @@ export class Catalog {
     }
     this.tables = tables;
     this.functions = functions;
+  }
+
+  /** Row-level security, replica identity and who may read, per table. */
+  private async loadReadAccess(pool: pg.Pool, schemas: string[], tables: Map<string, Table>) {
+    const rels = await pool.query<{
+      nspname: string;
+      relname: string;
+      rls: boolean;
+      identity: string;
+      identity_columns: string[] | null;
+      readers: string[];
+      readers_of_all: string[];
+    }>(
+      `select n.nspname, c.relname, c.relrowsecurity as rls, c.relreplident as identity,
+              (select array_agg(a.attname::text order by k.ord)
+                 from pg_index i
+                 join lateral unnest(i.indkey) with ordinality as k(attnum, ord) on true
+                 join pg_attribute a on a.attrelid = c.oid and a.attnum = k.attnum
+                where i.indrelid = c.oid
+                  and (case c.relreplident when 'i' then i.indisreplident else i.indisprimary end))
+                as identity_columns,
+              array(select r from unnest($2::text[]) r
+                     where has_table_privilege(r, c.oid, 'select')) as readers,
+              array(select r from unnest($2::text[]) r
+                     where has_table_privilege(r, c.oid, 'select')
+                       and (not c.relrowsecurity
+                            or (select rolbypassrls from pg_roles where rolname = r)
+                            or (exists (select 1 from pg_policy p
+                                         where p.polrelid = c.oid and p.polpermissive
+                                           and p.polcmd in ('r', '*')
+                                           and (0 = any (p.polroles) or r::regrole = any (p.polroles))
+                                           and pg_get_expr(p.polqual, p.polrelid) = 'true')
+                                and not exists (select 1 from pg_policy p
+                                                 where p.polrelid = c.oid and not p.polpermissive
+                                                   and p.polcmd in ('r', '*')
+                                                   and (0 = any (p.polroles) or r::regrole = any (p.polroles))))))
+                as readers_of_all
+         from pg_class c join pg_namespace n on n.oid = c.relnamespace
+        where n.nspname = any($1) and c.relkind in ('r', 'p')`,
+      [schemas, API_ROLES],
+    );
+    for (const r of rels.rows) {
+      const table = tables.get(Catalog.key(r.nspname, r.relname));
+      if (!table) continue;
+      table.rls = r.rls;
+      table.replicaIdentity =
+        r.identity === 'f' ? [...table.columns.keys()] : r.identity === 'n' ? [] : (r.identity_columns ?? []);
+      table.readers = new Set(r.readers);
+      table.readersOfAll = new Set(r.readers_of_all);
+    }
   }
 }

@@ -1,5 +1,6 @@
 // Prepares the cluster the way a hosted project looks (roles, auth, storage, realtime
-// publication), applies the schema of record, and runs work as a given caller.
+// publication), applies the schema of record as `postgres` (not a superuser, as on hosted
+// projects), and runs work as a given caller.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,7 +18,11 @@ export async function preparePlatform(pool: pg.Pool): Promise<void> {
   await pool.query(readFileSync(path.join(here, 'sql', 'platform.sql'), 'utf8'));
 }
 
-/** Applies, in name order, each migration not applied yet, each in its own transaction. */
+/**
+ * Applies, in name order, each migration not applied yet, each in its own transaction,
+ * as the `postgres` role: what it may not do on a hosted project fails here too.
+ * `pool` is the cluster's superuser pool.
+ */
 export async function applyMigrations(pool: pg.Pool, dir = MIGRATIONS_DIR): Promise<string[]> {
   const applied: string[] = [];
   const files = readdirSync(dir).filter((f) => f.endsWith('.sql')).sort();
@@ -30,7 +35,9 @@ export async function applyMigrations(pool: pg.Pool, dir = MIGRATIONS_DIR): Prom
         file,
       ]);
       if (done.rowCount === 0) {
+        await client.query('set local role postgres');
         await client.query(readFileSync(path.join(dir, file), 'utf8'));
+        await client.query('reset role');
         await client.query('insert into local_backend.migrations (name) values ($1)', [file]);
         applied.push(file);
       }
@@ -59,13 +66,20 @@ export async function installChangeCapture(pool: pg.Pool): Promise<void> {
   }
 }
 
-/** Runs `work` in one transaction as the caller's database role with its claims set. */
+const CALLER_ROLES: ReadonlySet<string> = new Set(['anon', 'authenticated', 'service_role']);
+
+/**
+ * Runs `work` in one transaction as the caller's database role with its claims set.
+ * The pool's login role must be allowed to switch to the caller's role.
+ */
 export async function asCaller<T>(
   pool: pg.Pool,
   caller: Caller,
   work: (client: pg.PoolClient) => Promise<T>,
 ): Promise<T> {
+  if (!CALLER_ROLES.has(caller.role)) throw new Error(`not a caller role: ${caller.role}`);
   const client = await pool.connect();
+  let broken: unknown;
   try {
     await client.query('begin');
     await client.query(
@@ -76,9 +90,10 @@ export async function asCaller<T>(
     await client.query('commit');
     return result;
   } catch (err) {
-    await client.query('rollback').catch(() => {});
+    await client.query('rollback').catch((e: unknown) => (broken = e));
     throw err;
   } finally {
-    client.release();
+    // A connection that failed to roll back is not handed out again.
+    client.release(broken instanceof Error ? broken : undefined);
   }
 }

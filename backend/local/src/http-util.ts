@@ -41,16 +41,45 @@ export function sendEmpty(res: ServerResponse, status: number, headers: Record<s
   res.end();
 }
 
-/** Reads a request body, refusing (413) one larger than `limit` bytes. */
-export async function readBody(req: IncomingMessage, limit: number): Promise<Buffer> {
+/** How long a request body may take to arrive. */
+export interface BodyDeadline {
+  /** The whole body must have arrived this long after the request started. */
+  totalMs: number;
+}
+
+function timedOut(): HttpError {
+  return new HttpError(408, {
+    code: 'PGRST000',
+    message: 'the request body did not arrive in time',
+    details: null,
+    hint: null,
+  });
+}
+
+/** Reads a request body, refusing (413) one larger than `limit` bytes and (408) a slow one. */
+export async function readBody(req: IncomingMessage, limit: number, deadline?: BodyDeadline): Promise<Buffer> {
   const declared = Number(req.headers['content-length'] ?? 0);
   if (declared > limit) throw tooLarge(limit);
   const chunks: Buffer[] = [];
   let size = 0;
-  for await (const chunk of req as AsyncIterable<Buffer>) {
-    size += chunk.length;
-    if (size > limit) throw tooLarge(limit);
-    chunks.push(chunk);
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<never>((_, reject) => {
+    if (deadline) timer = setTimeout(() => reject(timedOut()), deadline.totalMs);
+  });
+  late.catch(() => {});
+  try {
+    const reading = (async () => {
+      for await (const chunk of req as AsyncIterable<Buffer>) {
+        size += chunk.length;
+        if (size > limit) throw tooLarge(limit);
+        chunks.push(chunk);
+      }
+    })();
+    // After a timeout the request is torn down and the read fails; nobody waits for it then.
+    reading.catch(() => {});
+    await Promise.race([reading, late]);
+  } finally {
+    clearTimeout(timer);
   }
   return Buffer.concat(chunks);
 }
@@ -64,15 +93,53 @@ function tooLarge(limit: number): HttpError {
   });
 }
 
-export async function readJson(req: IncomingMessage, limit: number): Promise<unknown> {
-  const body = await readBody(req, limit);
+/** Deeper JSON is refused: nothing the system stores nests this far, and serialising it would overflow the stack. */
+export const MAX_JSON_DEPTH = 100;
+
+function tooDeep(value: unknown): boolean {
+  const stack: [unknown, number][] = [[value, 1]];
+  while (stack.length > 0) {
+    const [v, depth] = stack.pop()!;
+    if (typeof v !== 'object' || v === null) continue;
+    if (depth > MAX_JSON_DEPTH) return true;
+    for (const child of Array.isArray(v) ? v : Object.values(v)) stack.push([child, depth + 1]);
+  }
+  return false;
+}
+
+export async function readJson(req: IncomingMessage, limit: number, deadline?: BodyDeadline): Promise<unknown> {
+  const body = await readBody(req, limit, deadline);
   if (body.length === 0) return undefined;
+  let value: unknown;
   try {
-    return JSON.parse(body.toString('utf8'));
+    value = JSON.parse(body.toString('utf8'));
   } catch {
     throw new HttpError(400, {
       code: 'PGRST102',
       message: 'the request body is not valid JSON',
+      details: null,
+      hint: null,
+    });
+  }
+  if (tooDeep(value)) {
+    throw new HttpError(400, {
+      code: 'PGRST102',
+      message: `the request body nests deeper than ${MAX_JSON_DEPTH} levels`,
+      details: null,
+      hint: null,
+    });
+  }
+  return value;
+}
+
+/** Decodes one percent-encoded part of a path; malformed escapes are the client's error. */
+export function decodePathPart(text: string): string {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    throw new HttpError(400, {
+      code: 'PGRST100',
+      message: 'the path holds a malformed percent-encoding',
       details: null,
       hint: null,
     });

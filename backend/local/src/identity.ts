@@ -1,5 +1,6 @@
-// Who is calling: the API key must be one of ours; the bearer token (or the key itself)
-// gives the database role and the claims that row-level security reads.
+// Who is calling: every request names one of our API keys (as the hosted gateway demands);
+// the bearer token (or the key itself) gives the database role and the claims that
+// row-level security reads. Tokens must be signed by us and carry an expiry.
 import { jwtVerify, SignJWT, type JWTPayload } from 'jose';
 import type { Keys } from './settings.ts';
 import { HttpError } from './http-util.ts';
@@ -38,7 +39,7 @@ export class Identity {
     if (token === this.keys.publishableKey) return this.anon();
     let payload: JWTPayload;
     try {
-      ({ payload } = await jwtVerify(token, this.secret, { algorithms: ['HS256'] }));
+      ({ payload } = await jwtVerify(token, this.secret, { algorithms: ['HS256'], requiredClaims: ['exp'] }));
     } catch {
       return null;
     }
@@ -54,13 +55,13 @@ export class Identity {
 
   /** The caller of an HTTP request: `apikey` must be ours, `Authorization` decides. */
   async fromRequest(apikey: string | undefined, bearer: string | undefined): Promise<Caller> {
-    if (!apikey && !bearer) {
+    if (!apikey) {
       throw new HttpError(401, { message: 'No API key found in request', code: 'no_api_key' });
     }
-    if (apikey && !this.isApiKey(apikey)) {
+    if (!this.isApiKey(apikey)) {
       throw new HttpError(401, { message: 'Invalid API key', code: 'invalid_api_key' });
     }
-    const caller = await this.fromToken(bearer ?? apikey!);
+    const caller = await this.fromToken(bearer ?? apikey);
     if (!caller) {
       throw new HttpError(401, {
         code: 'PGRST301',

@@ -30,11 +30,17 @@ if (process.argv.includes('--seed')) {
 }
 
 let stopping = false;
-for (const signal of ['SIGINT', 'SIGTERM'] as const) {
-  process.on(signal, () => {
-    if (stopping) return;
-    stopping = true;
-    console.log('local backend: stopping');
-    void backend.stop().then(() => process.exit(0));
-  });
+function shutdown(reason: string) {
+  if (stopping) return;
+  stopping = true;
+  console.log(`local backend: stopping (${reason})`);
+  void backend.stop().then(() => process.exit(0));
 }
+for (const signal of ['SIGINT', 'SIGTERM'] as const) process.on(signal, () => shutdown(signal));
+// `tsx` runs this file in a child process of its own. When the launcher is killed outright
+// (SIGKILL) nothing tells the child, which is then re-parented: it stops, and so does
+// PostgreSQL, instead of running on unowned.
+const launcher = process.ppid;
+setInterval(() => {
+  if (process.ppid !== launcher) shutdown('its launcher is gone');
+}, 1000).unref();

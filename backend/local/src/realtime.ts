@@ -1,24 +1,24 @@
 // `/realtime/v1/websocket`: Phoenix channels carrying `postgres_changes`. Row changes of
-// the published tables are captured by a trigger, announced with NOTIFY on commit and
-// handed out here in commit order. Each change goes only to channels whose caller may
-// see the row: the row is read back as that caller, so the tables' row-level security
-// decides. A deleted row is put back for the check inside a transaction that is always
-// rolled back.
+// the published tables come from the change feed in commit order; each goes to the
+// channels whose subscription matches it and whose caller may see it (decided in
+// realtime-visibility.ts). Changes are checked ahead in a small window and delivered in
+// order. DELETEs follow the hosted service: the filter is matched against the old row as
+// the table's replica identity carries it, and the old row sent is its primary key only
+// when row-level security is on.
+// Sockets must send a heartbeat at least every `heartbeatTimeoutMs`; the server also
+// pings each socket and drops the ones that stop answering (a peer gone without a FIN).
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
-import pg from 'pg';
+import type pg from 'pg';
 import { WebSocketServer, type WebSocket } from 'ws';
 import type { Catalog, Table } from './catalog.ts';
-import { asCaller, quoteIdent } from './database.ts';
+import { ChangeFeed, type Change } from './change-feed.ts';
 import type { Caller, Identity } from './identity.ts';
+import { isUnavailable } from './pg-errors.ts';
+import { filterMatches, parseFilter, type Filter } from './realtime-filter.ts';
+import { VisibilityChecker } from './realtime-visibility.ts';
 
 type Message = [string | null, string | null, string, string, Record<string, unknown>];
-
-interface Filter {
-  column: string;
-  op: string;
-  values: string[];
-}
 
 interface Binding {
   id: number;
@@ -41,97 +41,106 @@ interface Connection {
   arrays: boolean;
   apiKey: string;
   channels: Map<string, Channel>;
+  lastHeartbeat: number;
+  answeredPing: boolean;
+  /** Messages of one socket are handled one after another, in the order they came. */
+  inbox: Promise<void>;
 }
 
-interface Change {
-  id: string;
-  schema_name: string;
-  table_name: string;
-  change_type: 'INSERT' | 'UPDATE' | 'DELETE';
-  record: Record<string, unknown> | null;
-  old_record: Record<string, unknown> | null;
-  committed_at: Date;
+interface Delivery {
+  conn: Connection;
+  channel: Channel;
+  ids: number[];
 }
 
-const FILTER_OPS = new Set(['eq', 'neq', 'lt', 'lte', 'gt', 'gte', 'in']);
+export interface RealtimeLimits {
+  /** A socket that sends no heartbeat for this long is closed (default 60 s). */
+  heartbeatTimeoutMs: number;
+  /** Interval of the server's pings; a socket that misses one answer is dropped (default 30 s). */
+  pingIntervalMs: number;
+  /** Channels one socket may join (default 100). */
+  maxChannelsPerSocket: number;
+}
+
+export const DEFAULT_REALTIME_LIMITS: RealtimeLimits = {
+  heartbeatTimeoutMs: 60_000,
+  pingIntervalMs: 30_000,
+  maxChannelsPerSocket: 100,
+};
+
 const EVENTS = new Set(['*', 'INSERT', 'UPDATE', 'DELETE']);
+/** Changes whose checks run ahead of the one being delivered. */
+const WINDOW = 64;
 
-function parseFilter(text: string, table: Table): Filter {
-  const m = /^([^=]+)=(eq|neq|lt|lte|gt|gte|in)\.(.*)$/s.exec(text);
-  if (!m || !FILTER_OPS.has(m[2]!)) throw new Error(`invalid filter "${text}"`);
-  const column = m[1]!;
-  if (!table.columns.has(column)) throw new Error(`unknown column "${column}" in filter`);
-  const raw = m[3]!;
-  const values =
-    m[2] === 'in'
-      ? raw.replace(/^\(|\)$/g, '').split(',').map((v) => v.trim().replace(/^"(.*)"$/, '$1'))
-      : [raw];
-  return { column, op: m[2]!, values };
-}
-
-function compare(a: string, b: string): number {
-  const x = Number(a);
-  const y = Number(b);
-  if (a !== '' && b !== '' && !Number.isNaN(x) && !Number.isNaN(y)) return x - y;
-  return a < b ? -1 : a > b ? 1 : 0;
-}
-
-function filterMatches(filter: Filter, row: Record<string, unknown> | null): boolean {
-  if (!row) return false;
-  const value = row[filter.column];
-  if (value === null || value === undefined) return false;
-  const text = typeof value === 'object' ? JSON.stringify(value) : String(value);
-  const wanted = filter.values[0] ?? '';
-  switch (filter.op) {
-    case 'eq': return text === wanted;
-    case 'neq': return text !== wanted;
-    case 'lt': return compare(text, wanted) < 0;
-    case 'lte': return compare(text, wanted) <= 0;
-    case 'gt': return compare(text, wanted) > 0;
-    case 'gte': return compare(text, wanted) >= 0;
-    case 'in': return filter.values.includes(text);
-    default: return false;
-  }
-}
-
-export interface RealtimeConnectionInfo {
-  host: string;
-  user: string;
-  database: string;
+function pick(row: Record<string, unknown> | null, columns: string[]): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const c of columns) if (row && c in row) out[c] = row[c];
+  return out;
 }
 
 export class RealtimeService {
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 1024 * 1024 });
   private readonly connections = new Set<Connection>();
-  private listener: pg.Client | null = null;
-  private queue: Promise<void> = Promise.resolve();
+  private readonly visibility: VisibilityChecker;
+  private readonly feed: ChangeFeed;
+  private tail: Promise<void> = Promise.resolve();
+  private inflight = 0;
+  private slotFreed: (() => void) | null = null;
   private nextBindingId = 1;
+  private timer: NodeJS.Timeout | null = null;
+  private readonly columns = new Map<string, string>();
 
   constructor(
-    private readonly pool: pg.Pool,
+    pool: pg.Pool,
+    listenerConfig: pg.ClientConfig,
     private readonly catalog: Catalog,
     private readonly identity: Identity,
-  ) {}
+    private readonly limits: RealtimeLimits = DEFAULT_REALTIME_LIMITS,
+  ) {
+    this.visibility = new VisibilityChecker(pool);
+    this.feed = new ChangeFeed(pool, listenerConfig, (change) => this.accept(change));
+  }
 
-  async start(db: RealtimeConnectionInfo): Promise<void> {
-    const listener = new pg.Client(db);
-    await listener.connect();
-    listener.on('notification', (n) => {
-      if (n.channel !== 'local_backend_changes' || !n.payload) return;
-      const id = n.payload;
-      this.queue = this.queue.then(() => this.dispatch(id)).catch(() => {});
-    });
-    listener.on('error', () => {});
-    await listener.query('listen local_backend_changes');
-    this.listener = listener;
+  async start(): Promise<void> {
+    await this.feed.start();
+    const every = Math.min(this.limits.pingIntervalMs, Math.max(50, this.limits.heartbeatTimeoutMs / 4));
+    let sincePing = 0;
+    this.timer = setInterval(() => {
+      sincePing += every;
+      const ping = sincePing >= this.limits.pingIntervalMs;
+      if (ping) sincePing = 0;
+      this.sweep(ping);
+    }, every);
   }
 
   async stop(): Promise<void> {
+    if (this.timer) clearInterval(this.timer);
     for (const c of this.connections) c.ws.terminate();
     this.connections.clear();
     this.wss.close();
-    await this.queue;
-    await this.listener?.end().catch(() => {});
+    await this.feed.stop();
+    await this.tail;
+  }
+
+  /** Closes sockets without a recent heartbeat and those that did not answer the last ping. */
+  private sweep(ping: boolean): void {
+    const now = Date.now();
+    for (const conn of this.connections) {
+      if (now - conn.lastHeartbeat > this.limits.heartbeatTimeoutMs) {
+        conn.ws.close(1000, 'heartbeat timeout');
+        this.connections.delete(conn);
+        setTimeout(() => conn.ws.terminate(), 1000).unref();
+        continue;
+      }
+      if (!ping) continue;
+      if (!conn.answeredPing) {
+        conn.ws.terminate();
+        this.connections.delete(conn);
+        continue;
+      }
+      conn.answeredPing = false;
+      conn.ws.ping();
+    }
   }
 
   handleUpgrade(req: IncomingMessage, socket: Duplex, head: Buffer, url: URL): void {
@@ -142,20 +151,34 @@ export class RealtimeService {
     }
     const arrays = !(url.searchParams.get('vsn') ?? '2.0.0').startsWith('1.');
     this.wss.handleUpgrade(req, socket, head, (ws) => {
-      const conn: Connection = { ws, arrays, apiKey, channels: new Map() };
+      const conn: Connection = {
+        ws,
+        arrays,
+        apiKey,
+        channels: new Map(),
+        lastHeartbeat: Date.now(),
+        answeredPing: true,
+        inbox: Promise.resolve(),
+      };
       this.connections.add(conn);
+      ws.on('pong', () => (conn.answeredPing = true));
       ws.on('message', (data) => {
-        void this.onMessage(conn, data.toString()).catch(() => {});
+        const text = data.toString();
+        conn.inbox = conn.inbox.then(() => this.onMessage(conn, text)).catch(() => {});
       });
       ws.on('close', () => this.connections.delete(conn));
       ws.on('error', () => ws.terminate());
     });
   }
 
+  private frame(conn: Connection, msg: Message): string {
+    const [join_ref, ref, topic, event, payload] = msg;
+    return JSON.stringify(conn.arrays ? msg : { join_ref, ref, topic, event, payload });
+  }
+
   private send(conn: Connection, msg: Message): void {
     if (conn.ws.readyState !== conn.ws.OPEN) return;
-    const [join_ref, ref, topic, event, payload] = msg;
-    conn.ws.send(JSON.stringify(conn.arrays ? msg : { join_ref, ref, topic, event, payload }));
+    conn.ws.send(this.frame(conn, msg));
   }
 
   private reply(conn: Connection, msg: Message, status: 'ok' | 'error', response: Record<string, unknown>) {
@@ -177,7 +200,10 @@ export class RealtimeService {
       return;
     }
     const [, , topic, event, payload] = msg;
-    if (topic === 'phoenix' && event === 'heartbeat') return this.reply(conn, msg, 'ok', {});
+    if (topic === 'phoenix' && event === 'heartbeat') {
+      conn.lastHeartbeat = Date.now();
+      return this.reply(conn, msg, 'ok', {});
+    }
     if (event === 'phx_join') return this.join(conn, msg);
     if (event === 'phx_leave') {
       conn.channels.delete(topic);
@@ -206,6 +232,9 @@ export class RealtimeService {
 
   private async join(conn: Connection, msg: Message): Promise<void> {
     const [joinRef, , topic, , payload] = msg;
+    if (!conn.channels.has(topic) && conn.channels.size >= this.limits.maxChannelsPerSocket) {
+      return this.reply(conn, msg, 'error', { reason: 'Too many channels' });
+    }
     const token = typeof payload?.access_token === 'string' ? payload.access_token : conn.apiKey;
     const caller = await this.identity.fromToken(token);
     if (!caller) return this.reply(conn, msg, 'error', { reason: 'Invalid token' });
@@ -240,17 +269,41 @@ export class RealtimeService {
     }
   }
 
-  private async dispatch(id: string): Promise<void> {
-    const { rows } = await this.pool.query<Change>(
-      'delete from local_backend.changes where id = $1 returning *',
-      [id],
-    );
-    const change = rows[0];
-    if (!change || this.connections.size === 0) return;
+  /**
+   * Takes the next change from the feed. Its check starts at once; it is delivered after
+   * the changes before it, and the feed waits only while `WINDOW` changes are in flight.
+   */
+  private async accept(change: Change): Promise<void> {
+    const checked = this.check(change);
+    checked.catch(() => {}); // handled in turn below; it may fail before its turn comes
+    this.inflight++;
+    this.tail = this.tail.then(async () => {
+      try {
+        const send = await checked;
+        send?.();
+        this.feed.done(change.id);
+      } catch (err) {
+        // Without the database the check cannot be made: the change is read again later.
+        if (isUnavailable(err)) this.feed.retry(change.id);
+        else {
+          console.error(`local backend: realtime change ${change.id} not delivered:`, (err as Error).message);
+          this.feed.done(change.id);
+        }
+      } finally {
+        this.inflight--;
+        this.slotFreed?.();
+      }
+    });
+    while (this.inflight >= WINDOW) await new Promise<void>((r) => (this.slotFreed = r));
+  }
+
+  /** Finds the matching channels, checks them, and returns what sends the messages. */
+  private async check(change: Change): Promise<(() => void) | null> {
+    if (this.connections.size === 0) return null;
     const table = this.catalog.table(change.schema_name, change.table_name);
-    if (!table) return;
-    const row = change.change_type === 'DELETE' ? change.old_record : change.record;
-    const deliveries: { conn: Connection; channel: Channel; ids: number[] }[] = [];
+    if (!table) return null;
+    const row = change.change_type === 'DELETE' ? pick(change.old_record, table.replicaIdentity) : change.record;
+    const deliveries: Delivery[] = [];
     for (const conn of this.connections) {
       for (const channel of conn.channels.values()) {
         const ids = channel.bindings
@@ -262,87 +315,36 @@ export class RealtimeService {
         if (ids.length) deliveries.push({ conn, channel, ids });
       }
     }
-    if (deliveries.length === 0) return;
-
-    // One check per distinct caller, however many channels it has open.
-    const verdicts = new Map<string, Promise<boolean>>();
-    const maySee = (caller: Caller): Promise<boolean> => {
-      const key = `${caller.role}:${JSON.stringify(caller.claims)}`;
-      let verdict = verdicts.get(key);
-      if (!verdict) {
-        verdict = this.visible(caller, table, change).catch(() => false);
-        verdicts.set(key, verdict);
-      }
-      return verdict;
+    if (deliveries.length === 0) return null;
+    const allowed = await this.visibility.visible(table, change, deliveries.map((d) => d.channel.caller));
+    const data = this.changeJson(table, change);
+    return () => {
+      deliveries.forEach((d, i) => {
+        if (!allowed[i] || d.conn.channels.get(d.channel.topic) !== d.channel) return;
+        if (d.conn.ws.readyState !== d.conn.ws.OPEN) return;
+        const payload = `{"ids":${JSON.stringify(d.ids)},"data":${data}}`;
+        const topic = JSON.stringify(d.channel.topic);
+        d.conn.ws.send(d.conn.arrays
+          ? `[null,null,${topic},"postgres_changes",${payload}]`
+          : `{"join_ref":null,"ref":null,"topic":${topic},"event":"postgres_changes","payload":${payload}}`);
+      });
     };
-    const allowed = await Promise.all(deliveries.map((d) => maySee(d.channel.caller)));
-    const columns = [...table.columns.values()].map((c) => ({ name: c.name, type: c.udt }));
-    deliveries.forEach((d, i) => {
-      if (!allowed[i]) return;
-      const full = d.channel.caller.role === 'service_role';
-      const old = change.change_type === 'INSERT' ? null : change.old_record;
-      this.send(d.conn, [null, null, d.channel.topic, 'postgres_changes', {
-        ids: d.ids,
-        data: {
-          schema: change.schema_name,
-          table: change.table_name,
-          commit_timestamp: change.committed_at.toISOString(),
-          type: change.change_type,
-          columns,
-          record: change.change_type === 'DELETE' ? {} : change.record,
-          old_record: old === null ? {} : full ? old : this.pkOnly(table, old),
-          errors: null,
-        },
-      }]);
-    });
   }
 
-  private pkOnly(table: Table, row: Record<string, unknown> | null): Record<string, unknown> {
-    const out: Record<string, unknown> = {};
-    for (const k of table.primaryKey) if (row && k in row) out[k] = row[k];
-    return out;
-  }
-
-  /** Whether the caller's row-level security lets it see the changed row. */
-  private async visible(caller: Caller, table: Table, change: Change): Promise<boolean> {
-    const exp = typeof caller.claims.exp === 'number' ? caller.claims.exp : null;
-    if (exp !== null && exp * 1000 < Date.now()) return false;
-    if (caller.role === 'service_role') return true;
-    const row = change.change_type === 'DELETE' ? change.old_record : change.record;
-    if (!row || table.primaryKey.length === 0) return false;
-    const target = `${quoteIdent(table.schema)}.${quoteIdent(table.name)}`;
-    const keys = table.primaryKey.map((k, i) => `_t.${quoteIdent(k)} = $${i + 1}`).join(' and ');
-    const keyValues = table.primaryKey.map((k) => String(row[k]));
-    // First the row as it is now, read as the caller. No lock is taken: a claimer using
-    // `skip locked` must never pass over a row because a check is looking at it.
-    const current = await asCaller(this.pool, caller, async (client) => {
-      const r = await client.query(`select 1 from ${target} _t where ${keys}`, keyValues);
-      return (r.rowCount ?? 0) > 0;
-    });
-    if (current) return true;
-    const exists = await this.pool.query(`select 1 from ${target} _t where ${keys}`, keyValues);
-    if ((exists.rowCount ?? 0) > 0) return false;
-    // The row is gone (deleted, or deleted right after this change): put the captured
-    // version back inside a transaction that is always rolled back (replica mode fires no
-    // triggers or foreign-key checks) and read it as the caller.
-    const client = await this.pool.connect();
-    try {
-      await client.query('begin');
-      await client.query('set local session_replication_role = replica');
-      await client.query(
-        `insert into ${target} overriding system value
-         select * from json_populate_record(null::${target}, $1::json)`,
-        [JSON.stringify(row)],
-      );
-      await client.query(
-        `select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)`,
-        [caller.role, JSON.stringify(caller.claims)],
-      );
-      const r = await client.query(`select 1 from ${target} _t where ${keys}`, keyValues);
-      return (r.rowCount ?? 0) > 0;
-    } finally {
-      await client.query('rollback').catch(() => {});
-      client.release();
+  /** The `data` object of a change, serialised once for all its subscribers. */
+  private changeJson(table: Table, change: Change): string {
+    const key = `${table.schema}.${table.name}`;
+    let columns = this.columns.get(key);
+    if (!columns) {
+      columns = JSON.stringify([...table.columns.values()].map((c) => ({ name: c.name, type: c.udt })));
+      this.columns.set(key, columns);
     }
+    const old = change.change_type === 'INSERT'
+      ? {}
+      : pick(change.old_record, table.rls ? table.primaryKey : table.replicaIdentity);
+    return `{"schema":${JSON.stringify(change.schema_name)},"table":${JSON.stringify(change.table_name)},` +
+      `"commit_timestamp":${JSON.stringify(change.committed_at)},"type":"${change.change_type}",` +
+      `"columns":${columns},"record":${JSON.stringify(change.change_type === 'DELETE' ? {} : change.record)},` +
+      `"old_record":${JSON.stringify(old)},"errors":null}`;
   }
 }

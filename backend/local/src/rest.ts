@@ -5,7 +5,15 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 import type pg from 'pg';
 import { Catalog, type DbFunction, type Table } from './catalog.ts';
 import { asCaller, quoteIdent } from './database.ts';
-import { HttpError, headerValue, readJson, sendEmpty, sendJson } from './http-util.ts';
+import {
+  HttpError,
+  decodePathPart,
+  headerValue,
+  readJson,
+  sendEmpty,
+  sendJson,
+  type BodyDeadline,
+} from './http-util.ts';
 import type { Caller } from './identity.ts';
 import {
   badRequest,
@@ -45,12 +53,26 @@ interface Result {
   n: number;
 }
 
+/**
+ * Runs a query whose single column is each result row as JSON text and joins them into a
+ * JSON array. Cheaper than aggregating in the database, which builds one large value.
+ */
+async function jsonRows(client: pg.PoolClient, sql: string, values: unknown[]): Promise<Result> {
+  const r = await client.query<[string]>({ text: sql, values, rowMode: 'array' });
+  return { body: `[${r.rows.map((row) => row[0]).join(',')}]`, n: r.rows.length };
+}
+
 export class RestService {
   constructor(
     private readonly pool: pg.Pool,
     private readonly catalog: Catalog,
     private readonly maxBodyBytes: number,
+    private readonly bodyDeadline: BodyDeadline,
   ) {}
+
+  private json(req: IncomingMessage): Promise<unknown> {
+    return readJson(req, this.maxBodyBytes, this.bodyDeadline);
+  }
 
   async handle(req: IncomingMessage, res: ServerResponse, url: URL, caller: Caller, rest: string) {
     const profile = headerValue(req, 'accept-profile') ?? headerValue(req, 'content-profile');
@@ -69,11 +91,11 @@ export class RestService {
       const args =
         method === 'GET' || method === 'HEAD'
           ? Object.fromEntries(url.searchParams)
-          : ((await readJson(req, this.maxBodyBytes)) ?? {});
-      const body = await this.callFunction(caller, decodeURIComponent(rpc[1]!), args);
+          : ((await this.json(req)) ?? {});
+      const body = await this.callFunction(caller, decodePathPart(rpc[1]!), args);
       return this.answer(res, method === 'HEAD', 200, body, wantsObject, {});
     }
-    const name = decodeURIComponent(rest);
+    const name = decodePathPart(rest);
     const table = this.catalog.table(this.catalog.schema, name);
     if (!table || name.includes('/')) {
       throw new HttpError(404, {
@@ -122,10 +144,7 @@ export class RestService {
       (limit !== null ? ` limit ${limit}` : '') +
       (offset ? ` offset ${offset}` : '');
     const { result, total } = await asCaller(this.pool, caller, async (client) => {
-      const r = await client.query<Result>(
-        `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from (${sql}) _r`,
-        params.values,
-      );
+      const r = await jsonRows(client, `select row_to_json(_r)::text from (${sql}) _r`, params.values);
       let total: number | null = null;
       if (prefer.count) {
         const c = await client.query<{ n: number }>(
@@ -134,7 +153,7 @@ export class RestService {
         );
         total = c.rows[0]!.n;
       }
-      return { result: r.rows[0]!, total };
+      return { result: r, total };
     });
     const range = result.n > 0 ? `${offset}-${offset + result.n - 1}` : '*';
     const headers = { 'content-range': `${range}/${total ?? '*'}` };
@@ -150,7 +169,7 @@ export class RestService {
     prefer: Prefer,
     wantsObject: boolean,
   ) {
-    const payload = await readJson(req, this.maxBodyBytes);
+    const payload = await this.json(req);
     const rows = Array.isArray(payload) ? payload : [payload];
     if (rows.length === 0 || rows.some((r) => typeof r !== 'object' || r === null || Array.isArray(r))) {
       throw badRequest('the request body must be a JSON object or an array of objects', 'PGRST102');
@@ -194,7 +213,7 @@ export class RestService {
     prefer: Prefer,
     wantsObject: boolean,
   ) {
-    const payload = await readJson(req, this.maxBodyBytes);
+    const payload = await this.json(req);
     if (typeof payload !== 'object' || payload === null || Array.isArray(payload)) {
       throw badRequest('the request body must be a JSON object', 'PGRST102');
     }
@@ -247,12 +266,8 @@ export class RestService {
     }
     const sql =
       `with _w as (${statement} returning _t.*) ` +
-      `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n ` +
-      `from (select ${selectList(table, query.get('select'), '_w')} from _w) _r`;
-    const result = await asCaller(this.pool, caller, async (client) => {
-      const r = await client.query<Result>(sql, params.values);
-      return r.rows[0]!;
-    });
+      `select row_to_json(_r)::text from (select ${selectList(table, query.get('select'), '_w')} from _w) _r`;
+    const result = await asCaller(this.pool, caller, (client) => jsonRows(client, sql, params.values));
     const range = result.n > 0 ? `0-${result.n - 1}` : '*';
     return this.answer(res, false, successStatus, result.body, wantsObject, {
       'content-range': `${range}/${prefer.count ? result.n : '*'}`,
@@ -304,12 +319,9 @@ export class RestService {
       .join(', ');
     const call = `${quoteIdent(fn.schema)}.${quoteIdent(fn.name)}(${argList})`;
     const sql = fn.returnsRow
-      ? `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from ${call} _r`
-      : `select coalesce(json_agg(_r._v), '[]'::json)::text as body, count(*)::int as n from ${call} as _r(_v)`;
-    const result = await asCaller(this.pool, caller, async (client) => {
-      const r = await client.query<Result>(sql, params.values);
-      return r.rows[0]!;
-    });
+      ? `select row_to_json(_r)::text from ${call} _r`
+      : `select to_json(_r._v)::text from ${call} as _r(_v)`;
+    const result = await asCaller(this.pool, caller, (client) => jsonRows(client, sql, params.values));
     if (fn.returnsSet) return result.body;
     const list = JSON.parse(result.body) as unknown[];
     return JSON.stringify(list[0] ?? null);

@@ -36,6 +36,7 @@ export async function makeKeys(jwtSecret: string, publishableKey?: string): Prom
     .setProtectedHeader({ alg: 'HS256', typ: 'JWT' })
     .setIssuer('corvane-local')
     .setIssuedAt()
+    .setExpirationTime('10y')
     .sign(new TextEncoder().encode(jwtSecret));
   return { jwtSecret, publishableKey: key, serviceRoleKey };
 }

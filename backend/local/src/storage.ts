@@ -1,7 +1,9 @@
 // `/storage/v1`: objects in buckets. Metadata rows live in `storage.objects`, written as
 // the caller so the schema's policies decide; bytes live on disk under the data folder,
 // one file per object id (object names never become file-system paths). Uploads stream
-// to a temporary file first and never sit whole in memory.
+// to a temporary file first and never sit whole in memory; an upload that trickles in
+// slower than a minimum rate is cut off. Runs as `supabase_storage_admin`, switching to
+// the caller's role for the object rows.
 import { randomUUID } from 'node:crypto';
 import { createReadStream, createWriteStream, mkdirSync } from 'node:fs';
 import { copyFile, rename, rm, stat } from 'node:fs/promises';
@@ -12,7 +14,15 @@ import { pipeline } from 'node:stream/promises';
 import busboy from 'busboy';
 import type pg from 'pg';
 import { asCaller } from './database.ts';
-import { CORS_HEADERS, HttpError, headerValue, readJson, sendJson } from './http-util.ts';
+import {
+  CORS_HEADERS,
+  HttpError,
+  decodePathPart,
+  headerValue,
+  readJson,
+  sendJson,
+  type BodyDeadline,
+} from './http-util.ts';
 import type { Caller } from './identity.ts';
 import { isPgError } from './pg-errors.ts';
 
@@ -40,6 +50,12 @@ interface ObjectRow {
   updated_at: Date;
 }
 
+/** Uploads slower than `minBytesPerSecond` on average once `graceMs` have passed are cut off. */
+export interface UploadPace {
+  minBytesPerSecond: number;
+  graceMs: number;
+}
+
 interface Upload {
   tempFile: string;
   size: number;
@@ -56,6 +72,8 @@ export class StorageService {
     dataDir: string,
     private readonly maxUploadBytes: number,
     private readonly maxJsonBytes: number,
+    private readonly bodyDeadline: BodyDeadline,
+    private readonly pace: UploadPace,
   ) {
     this.objectsDir = path.join(dataDir, 'storage', 'objects');
     this.tempDir = path.join(dataDir, 'storage', 'tmp');
@@ -69,7 +87,7 @@ export class StorageService {
 
   async handle(req: IncomingMessage, res: ServerResponse, caller: Caller | null, rest: string) {
     const method = req.method ?? 'GET';
-    const segments = rest.split('/').map((s) => decodeURIComponent(s));
+    const segments = rest.split('/').map(decodePathPart);
     if (segments[0] !== 'object') throw storageError(404, 'not_found', 'no such storage endpoint');
     const [, first, ...more] = segments;
     if (first === 'public' && (method === 'GET' || method === 'HEAD')) {
@@ -107,19 +125,34 @@ export class StorageService {
     const tempFile = path.join(this.tempDir, randomUUID());
     const declared = Number(req.headers['content-length'] ?? 0);
     if (declared > limit + 64 * 1024) throw storageError(413, 'Payload too large', 'The object exceeded the maximum allowed size');
+    const pace = this.pace;
     const counter = (): Transform => {
       let size = 0;
-      return new Transform({
+      const started = Date.now();
+      const meter: Transform = new Transform({
         transform(chunk: Buffer, _enc, done) {
           size += chunk.length;
           if (size > limit) done(storageError(413, 'Payload too large', 'The object exceeded the maximum allowed size'));
           else done(null, chunk);
         },
         flush(done) {
+          clearInterval(watch);
           (this as Transform & { size?: number }).size = size;
           done();
         },
+        destroy(err, done) {
+          clearInterval(watch);
+          done(err);
+        },
       });
+      const watch = setInterval(() => {
+        const elapsed = Date.now() - started;
+        if (elapsed >= pace.graceMs && size < (pace.minBytesPerSecond * elapsed) / 1000) {
+          meter.destroy(storageError(408, 'Request Timeout', 'The upload arrived too slowly'));
+        }
+      }, Math.min(1000, Math.max(50, pace.graceMs / 4)));
+      watch.unref();
+      return meter;
     };
     const contentType = headerValue(req, 'content-type') ?? 'application/octet-stream';
     try {
@@ -263,7 +296,7 @@ export class StorageService {
   }
 
   private async copy(req: IncomingMessage, res: ServerResponse, caller: Caller) {
-    const body = (await readJson(req, this.maxJsonBytes)) as Record<string, unknown> | undefined;
+    const body = (await readJson(req, this.maxJsonBytes, this.bodyDeadline)) as Record<string, unknown> | undefined;
     const bucketId = String(body?.bucketId ?? '');
     const destBucket = String(body?.destinationBucket ?? bucketId);
     const source = checkObjectName(String(body?.sourceKey ?? ''));
@@ -289,7 +322,7 @@ export class StorageService {
   }
 
   private async remove(req: IncomingMessage, res: ServerResponse, caller: Caller, bucket: string) {
-    const body = (await readJson(req, this.maxJsonBytes)) as Record<string, unknown> | undefined;
+    const body = (await readJson(req, this.maxJsonBytes, this.bodyDeadline)) as Record<string, unknown> | undefined;
     const prefixes = Array.isArray(body?.prefixes) ? body.prefixes.map(String) : [];
     const rows = await asCaller(this.pool, caller, async (client) => {
       const r = await client.query<ObjectRow & { created_at: Date }>(

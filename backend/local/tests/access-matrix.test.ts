@@ -200,6 +200,15 @@ describe('procedures', () => {
     expect(outcome).toEqual({ anon: false, userA: true, userB: false, admin: false, worker: false });
   });
 
+  it('the storage policies\' helpers cannot be called through the API', async () => {
+    for (const fn of ['owns_job_folder', 'runs_job_folder', 'claimed_job_folder']) {
+      for (const c of [clients.anon, clients.userA, t.service]) {
+        const r = await c.rpc(fn, { p_name: 'x/y' });
+        expect([fn, r.error?.code], fn).toEqual([fn, 'PGRST202']);
+      }
+    }
+  });
+
   it('claim_job is refused to everyone but workers', async () => {
     for (const actor of ['anon', 'userA', 'admin'] as Actor[]) {
       const r = await call(actor, 'claim_job', {});
@@ -263,5 +272,29 @@ describe('buckets', () => {
     expect(head.headers.get('content-length')).toBe(String(body.length));
     const privateRead = await fetch(`${t.backend.url}/storage/v1/object/public/job-artifacts/x/y`);
     expect(privateRead.status).toBe(404);
+    // public URLs need no policy: nobody but the service role lists the bucket's objects
+    const c = await t.backend.cluster.pool.connect();
+    try {
+      for (const role of ['anon', 'authenticated']) {
+        await c.query('begin');
+        await c.query(`select set_config('role', $1, true)`, [role]);
+        const listed = await c.query(`select name from storage.objects where bucket_id = 'app-updates'`);
+        await c.query('rollback');
+        expect([role, listed.rows]).toEqual([role, []]);
+      }
+    } finally {
+      c.release();
+    }
+  });
+
+  it('an artifact path must stay inside its job\'s folder', async () => {
+    const mine = await draftJob();
+    const other = await serviceInsert('jobs', { owner_id: userA, title: `other ${++seq}` });
+    const record = (storage_path: string) =>
+      clients.userA.from('job_artifacts').insert({ job_id: mine.id, kind: 'input', name: 'a.txt', storage_path });
+    for (const path of [`${mine.id}/../${other.id}/input/a.txt`, `${mine.id}/./a.txt`, `${mine.id}//a.txt`, `${mine.id}/input/`]) {
+      expect((await record(path)).error, path).not.toBeNull();
+    }
+    expect((await record(`${mine.id}/input/a..b.txt`)).error).toBeNull();
   });
 });

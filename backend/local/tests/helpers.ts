@@ -14,6 +14,8 @@ export interface TestBackend {
   anon(): SupabaseClient;
   /** Signs up through the invitation path and returns a signed-in client. */
   user(name: string): Promise<{ client: SupabaseClient; id: string; email: string }>;
+  /** Another signed-in client (a second tab or device) of an account made by `user`. */
+  signIn(email: string): Promise<SupabaseClient>;
   admin(): Promise<{ client: SupabaseClient; id: string }>;
   /** An account bound to `workerId`, with its `workers` row registered. */
   worker(workerId: string, row?: Record<string, unknown>): Promise<{ client: SupabaseClient; id: string }>;
@@ -30,9 +32,15 @@ export function client(url: string, key: string): SupabaseClient {
 
 const PASSWORD = 'correct horse battery';
 
+/** Tests sign many accounts up from one address; only the throttling tests keep the real limits. */
+const ROOMY_LIMITS = {
+  signInPerAddress: { burst: 10_000, perHour: 1_000_000 },
+  invitationChecksPerAddress: { burst: 10_000, perHour: 1_000_000 },
+};
+
 export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-backend-'));
-  const backend = await startBackend({ dataDir: dir, port: 0, ...options });
+  const backend = await startBackend({ dataDir: dir, port: 0, ...options, rateLimits: { ...ROOMY_LIMITS, ...options.rateLimits } });
   const seeded = await seed(backend, { adminPassword: PASSWORD });
   const service = client(backend.url, backend.serviceRoleKey);
   const opened: SupabaseClient[] = [];
@@ -65,6 +73,12 @@ export async function startTestBackend(options: Partial<BackendOptions> = {}): P
       });
       if (error || !data.session) throw error ?? new Error('no session');
       return { client: c, id: data.user!.id, email };
+    },
+    async signIn(email) {
+      const c = open();
+      const { error } = await c.auth.signInWithPassword({ email, password: PASSWORD });
+      if (error) throw error;
+      return c;
     },
     async admin() {
       const c = open();

@@ -1,4 +1,7 @@
 // Outside input that must stay data: filter values, names, bodies, object keys.
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { SignJWT } from 'jose';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startTestBackend, type TestBackend } from './helpers.ts';
 
@@ -65,6 +68,36 @@ describe('hostile input', () => {
     expect((await fetch(base, { headers: { apikey: 'sb_publishable_wrong_wrong_wrong_wrong_wrong_1' } })).status).toBe(401);
     const forged = 'eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoic2VydmljZV9yb2xlIn0.bad-signature';
     expect((await fetch(base, { headers: { apikey: t.backend.anonKey, authorization: `Bearer ${forged}` } })).status).toBe(401);
+    // as at the hosted gateway, a token alone is not enough: the apikey must come too
+    const noKey = await fetch(base, { headers: { authorization: `Bearer ${t.backend.serviceRoleKey}` } });
+    expect([noKey.status, ((await noKey.json()) as { message: string }).message]).toEqual([401, 'No API key found in request']);
+    // a correctly signed token without an expiry never expires: refused
+    const secret = new TextEncoder().encode(readFileSync(path.join(t.backend.dataDir, 'jwt-secret'), 'utf8').trim());
+    const endless = await new SignJWT({ role: 'service_role' }).setProtectedHeader({ alg: 'HS256' }).sign(secret);
+    const expiring = await new SignJWT({ role: 'service_role' }).setProtectedHeader({ alg: 'HS256' }).setExpirationTime('1h').sign(secret);
+    const withToken = (token: string) => fetch(base, { headers: { apikey: t.backend.anonKey, authorization: `Bearer ${token}` } });
+    expect((await withToken(endless)).status).toBe(401);
+    expect((await withToken(expiring)).status).toBe(200);
+  });
+
+  it('deeply nested JSON and malformed percent-escapes are the client’s error (400), not the server’s', async () => {
+    const { client } = await t.user('deep');
+    const token = (await client.auth.getSession()).data.session!.access_token;
+    const headers = { apikey: t.backend.anonKey, authorization: `Bearer ${token}`, 'content-type': 'application/json' };
+    const deep = '['.repeat(5000) + ']'.repeat(5000);
+    const cases: [string, string, string | undefined][] = [
+      ['POST', '/rest/v1/jobs', `{"title":"deep","options":{"x":${deep}}}`],
+      ['POST', '/rest/v1/rpc/invitation_valid', `{"p_code":${deep}}`],
+      ['POST', '/auth/v1/token?grant_type=password', `{"email":${deep}}`],
+      ['GET', '/rest/v1/jo%E0%A4%A', undefined],
+      ['POST', '/rest/v1/rpc/%E0%A4%A', '{}'],
+      ['GET', '/storage/v1/object/job-artifacts/%E0%A4%A/x', undefined],
+    ];
+    for (const [method, route, body] of cases) {
+      const res = await fetch(`${t.backend.url}${route}`, { method, headers, body });
+      expect([route, res.status], route).toEqual([route, 400]);
+    }
+    expect((await fetch(`${t.backend.url}/health`)).status).toBe(200);
   });
 
   it('oversized bodies are refused and the server keeps serving', async () => {

@@ -55,6 +55,7 @@ describe('realtime', () => {
     const job = (await a.client.from('jobs').insert({ title: 'live' }).select().single()).data!;
     await a.client.rpc('submit_job', { p_job_id: job.id });
     const draft = (await a.client.from('jobs').insert({ title: 'to delete' }).select().single()).data!;
+    await until(() => seenA.length >= 3);
     await a.client.from('jobs').delete().eq('id', draft.id);
     await until(() => seenA.length >= 4);
     await settle();
@@ -69,7 +70,33 @@ describe('realtime', () => {
     expect(seenA[3]!.old).toEqual({ id: draft.id });
     expect(seenA[3]!.new).toEqual({});
     expect(seenB).toEqual([]);
-    expect(spyB).toEqual([]);
+    // A DELETE is not checked against row-level security (the row is gone), as on the
+    // hosted service: an unfiltered subscriber learns the deleted key and nothing else.
+    expect(spyB.map((p) => [p.eventType, p.old, p.new])).toEqual([['DELETE', { id: draft.id }, {}]]);
+  });
+
+  it("a deleted job reaches the owner's other tabs; DELETE filters see only the replica identity", async () => {
+    const owner = await t.user('rt-tabs');
+    const otherTab = await t.signIn(owner.email);
+    const seen: Change[] = [];
+    await userChannel(otherTab, owner.id, seen);
+    // workers keep the default replica identity (the key): a filter on any other column
+    // never matches a DELETE
+    const idleGone: Change[] = [];
+    await subscribed(otherTab.channel('idle-workers').on('postgres_changes',
+      { event: 'DELETE', schema: 'public', table: 'workers', filter: 'status=eq.idle' }, (p) => idleGone.push(p as Change)));
+
+    const job = (await owner.client.from('jobs').insert({ title: 'gone soon' }).select().single()).data!;
+    const jobChanges = () => seen.filter((p) => p.table === 'jobs');
+    // (an insert is checked against the row as it is when checked: a row deleted by then is not sent)
+    await until(() => jobChanges().length === 1);
+    expect((await owner.client.from('jobs').delete().eq('id', job.id)).error).toBeNull();
+    expect((await t.service.from('workers').insert({ id: 'w-gone', name: 'w', status: 'idle' })).error).toBeNull();
+    expect((await t.service.from('workers').delete().eq('id', 'w-gone')).error).toBeNull();
+    await until(() => jobChanges().length >= 2 && seen.some((p) => p.table === 'workers' && p.eventType === 'DELETE'));
+    await settle();
+    expect(jobChanges().map((p) => [p.eventType, p.old])).toEqual([['INSERT', {}], ['DELETE', { id: job.id }]]);
+    expect(idleGone).toEqual([]);
   });
 
   it('job-channel inserts arrive once and in order', async () => {
@@ -105,6 +132,31 @@ describe('realtime', () => {
     expect(progress[0]!.new).toMatchObject({ job_id: job.id, kind: 'progress', payload: { i: 0 } });
     expect(artifacts.length).toBe(1);
     expect(artifacts[0]!.new).toMatchObject({ name: 'out/report.md', size_bytes: 12 });
+  });
+
+  it("the tabs of one user share a check; another user's tab never gets that user's rows", async () => {
+    const a = await t.user('rt-share-a');
+    const b = await t.user('rt-share-b');
+    const worker = await t.worker('w-share');
+    const tabs = { a1: a.client, a2: await t.signIn(a.email), b1: b.client };
+    const seen: Record<string, number[]> = { a1: [], a2: [], b1: [] };
+    for (const [name, c] of Object.entries(tabs)) {
+      await subscribed(c.channel(`events-${name}`).on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'job_events' },
+        (p) => seen[name]!.push((p.new as { id: number }).id)));
+    }
+    const job = (await a.client.from('jobs').insert({ title: 'shared', target_worker_id: 'w-share', priority: 99 }).select().single()).data!;
+    await a.client.rpc('submit_job', { p_job_id: job.id });
+    expect((await worker.client.rpc('claim_job')).data).toEqual([expect.objectContaining({ id: job.id })]);
+    const ids: number[] = [];
+    for (let i = 0; i < 5; i++) {
+      ids.push((await worker.client.from('job_events').insert({ job_id: job.id, kind: 'log' }).select('id').single()).data!.id);
+    }
+    await until(() => ids.every((id) => seen.a1!.includes(id) && seen.a2!.includes(id)));
+    await settle();
+    // the claim's status event comes first
+    expect(seen.a1!.slice(-5)).toEqual(ids);
+    expect(seen.a2).toEqual(seen.a1);
+    expect(seen.b1).toEqual([]);
   });
 
   it('a token handed to a live connection changes what it may see', async () => {
