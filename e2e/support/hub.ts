@@ -41,6 +41,12 @@ export interface Hub {
   /** The signed-in tab and its context, with signedInTab. */
   context: BrowserContext;
   page: Page;
+  /**
+   * Stops the backend and starts it again on the same port and data folder, as a restart of
+   * the real backend would: its rows, accounts and JWT secret (so the tab's session) survive.
+   * `backend` names the new one afterwards.
+   */
+  restartBackend(): Promise<Backend>;
 }
 
 /**
@@ -77,8 +83,15 @@ export async function navigate(page: Page, to: string): Promise<void> {
 }
 
 export function useHub(options: HubOptions = {}): Hub {
-  const hub = {} as Hub;
   let dataDir: string | undefined;
+  const hub = {
+    async restartBackend() {
+      const port = Number(new URL(hub.backend.url).port);
+      await hub.backend.stop();
+      hub.backend = await startBackend({ ...options.backend, dataDir: dataDir!, port });
+      return hub.backend;
+    },
+  } as Hub;
 
   beforeAll(async () => {
     dataDir = await mkdtemp(path.join(os.tmpdir(), 'corvane-e2e-backend-'));

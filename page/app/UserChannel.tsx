@@ -1,13 +1,14 @@
 // Mounted by the signed-in frame: holds the user channel open while the frame is shown and a
-// user id exists. Job changes go to the job cache, worker changes to the worker list.
+// user id exists. Job changes go to the job cache, worker changes to the worker list; after a
+// lost connection both lists are fetched again.
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { useEffect } from 'react';
 import { subscribeUserChannel } from '../data/channels';
 import { backend } from '../data/client';
 import { userIdAtom } from '../data/session';
-import { handleWorkerChange } from '../workers/cache';
-import { handleJobChange } from '../jobs/cache';
+import { handleWorkerChange, refetchWorkers } from '../workers/cache';
+import { handleJobChange, refetchJobList } from '../jobs/cache';
 
 export function UserChannel() {
   const userId = useAtomValue(userIdAtom);
@@ -17,6 +18,10 @@ export function UserChannel() {
     return subscribeUserChannel(backend(), userId, {
       jobChange: (change) => handleJobChange(queryClient, userId, change),
       workerChange: (change) => handleWorkerChange(queryClient, change),
+      rejoined: () => {
+        refetchJobList(queryClient, userId);
+        refetchWorkers(queryClient);
+      },
     });
   }, [queryClient, userId]);
   return null;

@@ -2,7 +2,15 @@
 // all workers) and one per open job detail (its new events and files). A channel only delivers
 // row changes; what a change does to the cache is decided by the handlers its subscriber passes,
 // so the features that own the records keep their own cache rules.
-import type { RealtimePostgresChangesPayload, SupabaseClient } from '@supabase/supabase-js';
+//
+// A channel that loses its connection (backend restart, network cut, sleep) joins again by
+// itself once the socket is back, but the changes committed meanwhile are never delivered.
+// So each channel also reports that re-join, and its subscriber refetches what it covers.
+import type {
+  REALTIME_SUBSCRIBE_STATES,
+  RealtimePostgresChangesPayload,
+  SupabaseClient,
+} from '@supabase/supabase-js';
 import type { JobArtifact, JobEvent } from './rows';
 
 export const userChannelName = (userId: string) => `corvane:user:${userId}`;
@@ -11,11 +19,34 @@ export const jobChannelName = (jobId: string) => `corvane:job:${jobId}`;
 /** One row change as the realtime service delivers it. */
 export type RowChange = RealtimePostgresChangesPayload<Record<string, unknown>>;
 
+/** What the subscribe callback of a channel reports, e.g. SUBSCRIBED or CHANNEL_ERROR. */
+export type ChannelStatus = `${REALTIME_SUBSCRIBE_STATES}`;
+
+/**
+ * A subscribe callback that calls `rejoined` on every join that follows a drop: an error, a
+ * timeout or a close of the channel. The first join of a channel that never dropped is not a
+ * re-join: whatever it covers was loaded by its queries.
+ */
+export function watchRejoins(rejoined: () => void): (status: ChannelStatus) => void {
+  let dropped = false;
+  return (status) => {
+    if (status !== 'SUBSCRIBED') {
+      dropped = true;
+      return;
+    }
+    if (!dropped) return;
+    dropped = false;
+    rejoined();
+  };
+}
+
 export interface UserChannelHandlers {
   /** Inserts, updates and deletes of the user's own jobs. */
   jobChange(change: RowChange): void;
   /** Inserts, updates and deletes of any worker. */
   workerChange(change: RowChange): void;
+  /** The channel joined again after a drop: changes may have been missed meanwhile. */
+  rejoined(): void;
 }
 
 /** Subscribes the user channel; the returned function drops it. */
@@ -34,7 +65,7 @@ export function subscribeUserChannel(
     .on('postgres_changes', { event: '*', schema: 'public', table: 'workers' }, (change) =>
       handlers.workerChange(change),
     )
-    .subscribe();
+    .subscribe(watchRejoins(() => handlers.rejoined()));
   return () => {
     void client.removeChannel(channel);
   };
@@ -43,6 +74,8 @@ export function subscribeUserChannel(
 export interface JobChannelHandlers {
   newEvent(event: JobEvent): void;
   newArtifact(artifact: JobArtifact): void;
+  /** The channel joined again after a drop: events and files may have been missed meanwhile. */
+  rejoined(): void;
 }
 
 /** Subscribes the channel of one job's new events and files; the returned function drops it. */
@@ -64,7 +97,7 @@ export function subscribeJobChannel(
       { event: 'INSERT', schema: 'public', table: 'job_artifacts', filter },
       (change) => handlers.newArtifact(change.new as unknown as JobArtifact),
     )
-    .subscribe();
+    .subscribe(watchRejoins(() => handlers.rejoined()));
   return () => {
     void client.removeChannel(channel);
   };

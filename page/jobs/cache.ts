@@ -53,3 +53,22 @@ export function handleJobChange(queryClient: QueryClient, userId: string, change
   }
   upsertJob(queryClient, change.new as unknown as Job);
 }
+
+/**
+ * After the job channel was down: the job itself, its events and its files are fetched again,
+ * since what was written meanwhile never arrives as a change.
+ */
+export function refetchJobDetail(queryClient: QueryClient, jobId: string): void {
+  for (const queryKey of [
+    queryKeys.job(jobId),
+    queryKeys.jobEvents(jobId),
+    queryKeys.jobArtifacts(jobId),
+  ]) {
+    void queryClient.invalidateQueries({ queryKey, exact: true });
+  }
+}
+
+/** After the user channel was down: the user's job list is fetched again. */
+export function refetchJobList(queryClient: QueryClient, userId: string): void {
+  void queryClient.invalidateQueries({ queryKey: queryKeys.jobs(userId), exact: true });
+}

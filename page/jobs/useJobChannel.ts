@@ -1,10 +1,10 @@
 // A job detail view keeps its job's live channel while it shows that job: new events and files
-// are merged into the job's cached lists.
+// are merged into the job's cached lists, and after a lost connection the job is fetched again.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 import { subscribeJobChannel } from '../data/channels';
 import { backend } from '../data/client';
-import { appendArtifact, appendEvent } from './cache';
+import { appendArtifact, appendEvent, refetchJobDetail } from './cache';
 
 export function useJobChannel(jobId: string | null): void {
   const queryClient = useQueryClient();
@@ -13,6 +13,7 @@ export function useJobChannel(jobId: string | null): void {
     return subscribeJobChannel(backend(), jobId, {
       newEvent: (event) => appendEvent(queryClient, event),
       newArtifact: (artifact) => appendArtifact(queryClient, artifact),
+      rejoined: () => refetchJobDetail(queryClient, jobId),
     });
   }, [queryClient, jobId]);
 }

@@ -22,3 +22,9 @@ export function handleWorkerChange(queryClient: QueryClient, change: RowChange):
   if (change.eventType === 'DELETE') return;
   upsertWorker(queryClient, change.new as unknown as Worker);
 }
+
+/** After the user channel was down: the worker lists are fetched again. */
+export function refetchWorkers(queryClient: QueryClient): void {
+  void queryClient.invalidateQueries({ queryKey: queryKeys.workers() });
+  void queryClient.invalidateQueries({ queryKey: queryKeys.workerAccounts() });
+}
