@@ -379,12 +379,6 @@ export type Database = {
           isSetofReturn: true;
         };
       };
-      claimed_job_folder: {
-        Args: {
-          p_name: string;
-        };
-        Returns: boolean;
-      };
       current_worker_id: {
         Args: never;
         Returns: string;
@@ -430,18 +424,6 @@ export type Database = {
       };
       is_admin: {
         Args: never;
-        Returns: boolean;
-      };
-      owns_job_folder: {
-        Args: {
-          p_name: string;
-        };
-        Returns: boolean;
-      };
-      runs_job_folder: {
-        Args: {
-          p_name: string;
-        };
         Returns: boolean;
       };
       start_job: {

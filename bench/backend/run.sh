@@ -18,6 +18,6 @@ status=0
 for name in "${names[@]}"; do
   [[ -z $only || $only == "$name" ]] || continue
   timeout --kill-after=10 "${BENCH_BACKEND_TIMEOUT:-300}" \
-    ./node_modules/.bin/tsx "bench/${name//_/-}.ts" || status=$?
+    ../../node_modules/.bin/tsx "bench/${name//_/-}.ts" || status=$?
 done
 exit $status

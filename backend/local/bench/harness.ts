@@ -21,9 +21,13 @@ export interface BenchBackend {
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 export async function startBenchBackend(): Promise<BenchBackend> {
-  const child = spawn(path.join(here, '..', 'node_modules', '.bin', 'tsx'), [path.join(here, 'serve.ts')], {
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
+  const child = spawn(
+    path.join(here, '..', 'node_modules', '.bin', 'tsx'),
+    [path.join(here, 'serve.ts')],
+    {
+      stdio: ['pipe', 'pipe', 'inherit'],
+    },
+  );
   const line = await new Promise<string>((resolve, reject) => {
     let out = '';
     child.stdout!.on('data', (d: Buffer) => {
@@ -33,12 +37,22 @@ export async function startBenchBackend(): Promise<BenchBackend> {
     });
     child.once('exit', (code) => reject(new Error(`the benchmark backend exited (${code})`)));
   });
-  const info = JSON.parse(line) as { url: string; anonKey: string; serviceRoleKey: string; socketDir: string };
+  const info = JSON.parse(line) as {
+    url: string;
+    anonKey: string;
+    serviceRoleKey: string;
+    socketDir: string;
+  };
   const pools: pg.Pool[] = [];
   return {
     ...info,
     sql(max = 2) {
-      const pool = new pg.Pool({ host: info.socketDir, user: 'postgres', database: 'postgres', max });
+      const pool = new pg.Pool({
+        host: info.socketDir,
+        user: 'postgres',
+        database: 'postgres',
+        max,
+      });
       pools.push(pool);
       return pool;
     },
@@ -52,12 +66,24 @@ export async function startBenchBackend(): Promise<BenchBackend> {
 }
 
 /** A signed-up, signed-in account (the invitation made with the service role). */
-export async function signUp(backend: BenchBackend, service: SupabaseClient, email: string, password: string) {
-  const code = Array.from({ length: 10 }, () => 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789'[Math.floor(Math.random() * 32)]).join('');
+export async function signUp(
+  backend: BenchBackend,
+  service: SupabaseClient,
+  email: string,
+  password: string,
+) {
+  const code = Array.from(
+    { length: 10 },
+    () => 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789'[Math.floor(Math.random() * 32)],
+  ).join('');
   const invite = await service.from('invitations').insert({ code, max_uses: 1 });
   if (invite.error) throw invite.error;
   const c = client(backend.url, backend.anonKey);
-  const { data, error } = await c.auth.signUp({ email, password, options: { data: { invite_code: code } } });
+  const { data, error } = await c.auth.signUp({
+    email,
+    password,
+    options: { data: { invite_code: code } },
+  });
   if (error || !data.user) throw error ?? new Error('no user');
   return { client: c, id: data.user.id };
 }

@@ -32,8 +32,16 @@ interface ChangeMessage {
 }
 
 /** Opens a tab's socket and joins the user channel; `onChange` gets each postgres change. */
-async function openTab(url: string, apiKey: string, token: string, userId: string, onChange: (m: ChangeMessage) => void) {
-  const socket = new WebSocket(`${url.replace(/^http/, 'ws')}/realtime/v1/websocket?apikey=${apiKey}&vsn=2.0.0`);
+async function openTab(
+  url: string,
+  apiKey: string,
+  token: string,
+  userId: string,
+  onChange: (m: ChangeMessage) => void,
+) {
+  const socket = new WebSocket(
+    `${url.replace(/^http/, 'ws')}/realtime/v1/websocket?apikey=${apiKey}&vsn=2.0.0`,
+  );
   await new Promise((resolve, reject) => {
     socket.once('open', resolve);
     socket.once('error', reject);
@@ -41,27 +49,45 @@ async function openTab(url: string, apiKey: string, token: string, userId: strin
   const topic = `realtime:corvane:user:${userId}`;
   const joined = new Promise<void>((resolve, reject) =>
     socket.on('message', (data) => {
-      const [, ref, , event, payload] = JSON.parse(data.toString()) as [string, string, string, string, Record<string, unknown>];
+      const [, ref, , event, payload] = JSON.parse(data.toString()) as [
+        string,
+        string,
+        string,
+        string,
+        Record<string, unknown>,
+      ];
       if (event === 'postgres_changes') onChange(payload as unknown as ChangeMessage);
       else if (event === 'phx_reply' && ref === '1') {
         if ((payload as { status: string }).status === 'ok') resolve();
         else reject(new Error(JSON.stringify(payload)));
       }
-    }));
-  socket.send(JSON.stringify(['1', '1', topic, 'phx_join', {
-    config: {
-      broadcast: { ack: false, self: false },
-      presence: { key: '' },
-      postgres_changes: [
-        { event: '*', schema: 'public', table: 'jobs', filter: `owner_id=eq.${userId}` },
-        { event: '*', schema: 'public', table: 'workers' },
-      ],
-    },
-    access_token: token,
-  }]));
+    }),
+  );
+  socket.send(
+    JSON.stringify([
+      '1',
+      '1',
+      topic,
+      'phx_join',
+      {
+        config: {
+          broadcast: { ack: false, self: false },
+          presence: { key: '' },
+          postgres_changes: [
+            { event: '*', schema: 'public', table: 'jobs', filter: `owner_id=eq.${userId}` },
+            { event: '*', schema: 'public', table: 'workers' },
+          ],
+        },
+        access_token: token,
+      },
+    ]),
+  );
   await joined;
   let ref = 1;
-  const heartbeat = setInterval(() => socket.send(JSON.stringify([null, String(++ref), 'phoenix', 'heartbeat', {}])), 25_000);
+  const heartbeat = setInterval(
+    () => socket.send(JSON.stringify([null, String(++ref), 'phoenix', 'heartbeat', {}])),
+    25_000,
+  );
   socket.once('close', () => clearInterval(heartbeat));
   return socket;
 }
@@ -71,7 +97,9 @@ try {
   await seed(backend, { adminPassword: PASSWORD });
   const service = client(backend.url, backend.serviceRoleKey);
   const db = backend.sql(6);
-  await db.query(`insert into public.workers (id, name, status) values ('fanout-worker', 'Fanout', 'idle')`);
+  await db.query(
+    `insert into public.workers (id, name, status) values ('fanout-worker', 'Fanout', 'idle')`,
+  );
 
   const users: { id: string; email: string; jobId: string }[] = [];
   for (let u = 0; u < USERS; u++) {
@@ -96,7 +124,10 @@ try {
   for (let u = 0; u < USERS; u++) {
     for (let k = 0; k < TABS_PER_USER; k++) {
       const c = client(backend.url, backend.anonKey);
-      const { data, error } = await c.auth.signInWithPassword({ email: users[u]!.email, password: PASSWORD });
+      const { data, error } = await c.auth.signInWithPassword({
+        email: users[u]!.email,
+        password: PASSWORD,
+      });
       if (error) throw error;
       const tab = { user: u, seen: new Map() } as Tab;
       const arrived = (n: number | null) => {
@@ -106,8 +137,13 @@ try {
         else if (tab.seen.has(n)) duplicated++;
         else tab.seen.set(n, performance.now());
       };
-      tab.socket = await openTab(backend.url, backend.anonKey, data.session.access_token, users[u]!.id, (m) =>
-        arrived(changeOf(m.data.record, m.data.table === 'jobs' ? 'title' : 'version')));
+      tab.socket = await openTab(
+        backend.url,
+        backend.anonKey,
+        data.session.access_token,
+        users[u]!.id,
+        (m) => arrived(changeOf(m.data.record, m.data.table === 'jobs' ? 'title' : 'version')),
+      );
       tabs.push(tab);
     }
   }
@@ -122,31 +158,41 @@ try {
     if (wait > 0) await new Promise((r) => setTimeout(r, wait));
     sentAt.set(n, performance.now());
     const user = expectedUser(n);
-    pending.push(user === null
-      ? db.query(`update public.workers set version = $1 where id = 'fanout-worker'`, [`c${n}`])
-      : db.query(`update public.jobs set title = $1 where id = $2`, [`c${n}`, users[user]!.jobId]));
+    pending.push(
+      user === null
+        ? db.query(`update public.workers set version = $1 where id = 'fanout-worker'`, [`c${n}`])
+        : db.query(`update public.jobs set title = $1 where id = $2`, [
+            `c${n}`,
+            users[user]!.jobId,
+          ]),
+    );
   }
   await Promise.all(pending);
   const sendSeconds = (performance.now() - started) / 1000;
   // stragglers
   const expectedTotal = tabs.reduce((sum, tab) => {
     let count = 0;
-    for (let n = 0; n < total; n++) if (expectedUser(n) === null || expectedUser(n) === tab.user) count++;
+    for (let n = 0; n < total; n++)
+      if (expectedUser(n) === null || expectedUser(n) === tab.user) count++;
     return sum + count;
   }, 0);
   const deadline = performance.now() + 10_000;
   const received = () => tabs.reduce((sum, tab) => sum + tab.seen.size, 0);
-  while (received() < expectedTotal && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  while (received() < expectedTotal && performance.now() < deadline)
+    await new Promise((r) => setTimeout(r, 50));
 
   const latencies: number[] = [];
   for (const tab of tabs) for (const [n, at] of tab.seen) latencies.push(at - sentAt.get(n)!);
   const lost = expectedTotal - latencies.length;
   for (const tab of tabs) tab.socket.terminate();
   const [p50, p99] = [quantile(latencies, 0.5), quantile(latencies, 0.99)];
-  report('realtime_fanout', p99 / BUDGET_MS,
+  report(
+    'realtime_fanout',
+    p99 / BUDGET_MS,
     `p99 ${ms(p99)}, p50 ${ms(p50)}; ${total} changes in ${sendSeconds.toFixed(1)} s to ${tabs.length} tabs, ` +
       `${latencies.length} deliveries, lost ${lost}, duplicated ${duplicated}, misrouted ${misrouted}`,
-    `${BUDGET_MS} ms p99 budget`);
+    `${BUDGET_MS} ms p99 budget`,
+  );
   if (lost || duplicated || misrouted) process.exitCode = 1;
 } finally {
   await backend.stop();

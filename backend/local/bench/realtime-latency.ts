@@ -23,15 +23,21 @@ try {
   const ours: number[] = [];
   const channel = user.client
     .channel(`corvane:job:${jobId}`)
-    .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'job_events', filter: `job_id=eq.${jobId}` },
+    .on(
+      'postgres_changes',
+      { event: 'INSERT', schema: 'public', table: 'job_events', filter: `job_id=eq.${jobId}` },
       (p) => {
         const i = (p.new as { payload: { i: number } }).payload.i;
         ours.push(performance.now() - sent.get(i)!);
-      });
+      },
+    );
   await new Promise<void>((resolve) => channel.subscribe((s) => s === 'SUBSCRIBED' && resolve()));
   for (let i = 0; i < EVENTS; i++) {
     sent.set(i, performance.now());
-    await db.query(`insert into public.job_events (job_id, kind, payload) values ($1, 'log', $2)`, [jobId, { i }]);
+    await db.query(`insert into public.job_events (job_id, kind, payload) values ($1, 'log', $2)`, [
+      jobId,
+      { i },
+    ]);
     // one event in flight at a time; a lost event fails the run instead of hanging it
     const deadline = performance.now() + 10_000;
     while (ours.length <= i) {
@@ -52,8 +58,18 @@ try {
   }
   listener.release();
   await user.client.removeAllChannels();
-  const [o50, o99, b50, b99] = [quantile(ours, 0.5), quantile(ours, 0.99), quantile(baseline, 0.5), quantile(baseline, 0.99)];
-  report('realtime_latency', o50 / b50, `p50 ${ms(o50)}, p99 ${ms(o99)}`, `LISTEN/NOTIFY p50 ${ms(b50)}, p99 ${ms(b99)}`);
+  const [o50, o99, b50, b99] = [
+    quantile(ours, 0.5),
+    quantile(ours, 0.99),
+    quantile(baseline, 0.5),
+    quantile(baseline, 0.99),
+  ];
+  report(
+    'realtime_latency',
+    o50 / b50,
+    `p50 ${ms(o50)}, p99 ${ms(o99)}`,
+    `LISTEN/NOTIFY p50 ${ms(b50)}, p99 ${ms(b99)}`,
+  );
 } finally {
   await backend.stop();
 }

@@ -22,11 +22,19 @@ try {
   const sqlTimes: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     let t0 = performance.now();
-    const r = await user.client.from('jobs').select('*').eq('owner_id', user.id).order('created_at', { ascending: false }).limit(500);
+    const r = await user.client
+      .from('jobs')
+      .select('*')
+      .eq('owner_id', user.id)
+      .order('created_at', { ascending: false })
+      .limit(500);
     restTimes.push(performance.now() - t0);
     if (r.error || r.data.length !== 500) throw r.error ?? new Error('expected 500 rows');
     t0 = performance.now();
-    const s = await db.query('select * from public.jobs where owner_id = $1 order by created_at desc limit 500', [user.id]);
+    const s = await db.query(
+      'select * from public.jobs where owner_id = $1 order by created_at desc limit 500',
+      [user.id],
+    );
     sqlTimes.push(performance.now() - t0);
     if (s.rowCount !== 500) throw new Error('expected 500 rows');
   }

@@ -14,14 +14,20 @@ const backend = await startBackend({
   // a throwaway cluster: durability costs nothing to measure here
   fsync: false,
   // the benchmarks sign in hundreds of tabs from one address
-  rateLimits: { signInPerAddress: roomy, failedSignInPerEmail: roomy, invitationChecksPerAddress: roomy },
+  rateLimits: {
+    signInPerAddress: roomy,
+    failedSignInPerEmail: roomy,
+    invitationChecksPerAddress: roomy,
+  },
 });
-console.log(JSON.stringify({
-  url: backend.url,
-  anonKey: backend.anonKey,
-  serviceRoleKey: backend.serviceRoleKey,
-  socketDir: backend.cluster.socketDir,
-}));
+console.log(
+  JSON.stringify({
+    url: backend.url,
+    anonKey: backend.anonKey,
+    serviceRoleKey: backend.serviceRoleKey,
+    socketDir: backend.cluster.socketDir,
+  }),
+);
 let stopping = false;
 const stop = async () => {
   if (stopping) return;

@@ -8,7 +8,14 @@
 import { createHash, randomBytes } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type pg from 'pg';
-import { HttpError, bearerToken, readJson, sendEmpty, sendJson, type BodyDeadline } from './http-util.ts';
+import {
+  HttpError,
+  bearerToken,
+  readJson,
+  sendEmpty,
+  sendJson,
+  type BodyDeadline,
+} from './http-util.ts';
 import type { Caller, Identity } from './identity.ts';
 import { hashPassword, verifyPassword } from './passwords.ts';
 import { isPgError } from './pg-errors.ts';
@@ -105,17 +112,26 @@ export class AuthService {
   async handle(req: IncomingMessage, res: ServerResponse, url: URL, caller: Caller, rest: string) {
     const method = req.method ?? 'GET';
     const address = req.socket.remoteAddress ?? '';
-    const throttled = (rest === 'signup' && method === 'POST') ||
+    const throttled =
+      (rest === 'signup' && method === 'POST') ||
       (rest === 'token' && method === 'POST' && url.searchParams.get('grant_type') === 'password');
     if (throttled && !this.signInsPerAddress.take(address)) throw tooManyRequests();
     const send = (status: number, body: unknown) =>
       sendJson(res, status, body, { 'x-supabase-api-version': '2024-01-01' });
     if (rest === 'health' || rest === 'settings') {
-      return send(200, rest === 'health'
-        ? { name: 'corvane-local-auth', description: 'local auth service' }
-        : { external: { email: true }, disable_signup: false, mailer_autoconfirm: !this.options.confirmEmail });
+      return send(
+        200,
+        rest === 'health'
+          ? { name: 'corvane-local-auth', description: 'local auth service' }
+          : {
+              external: { email: true },
+              disable_signup: false,
+              mailer_autoconfirm: !this.options.confirmEmail,
+            },
+      );
     }
-    if (rest === 'signup' && method === 'POST') return send(200, await this.signUp(await this.body(req)));
+    if (rest === 'signup' && method === 'POST')
+      return send(200, await this.signUp(await this.body(req)));
     if (rest === 'token' && method === 'POST') {
       const grant = url.searchParams.get('grant_type');
       const body = await this.body(req);
@@ -123,7 +139,8 @@ export class AuthService {
       if (grant === 'refresh_token') return send(200, await this.refreshGrant(body));
       throw authError(400, 'validation_failed', 'unsupported grant type');
     }
-    if (rest === 'user' && method === 'GET') return send(200, userJson(await this.currentUser(req)));
+    if (rest === 'user' && method === 'GET')
+      return send(200, userJson(await this.currentUser(req)));
     if (rest === 'user' && method === 'PUT') {
       const user = await this.currentUser(req);
       return send(200, userJson(await this.updateUser(user.id, await this.body(req), false)));
@@ -139,9 +156,11 @@ export class AuthService {
       }
       const id = admin[1];
       if (!id && method === 'GET') return this.listUsers(res, url);
-      if (!id && method === 'POST') return send(200, userJson(await this.adminCreate(await this.body(req))));
+      if (!id && method === 'POST')
+        return send(200, userJson(await this.adminCreate(await this.body(req))));
       if (id && method === 'GET') return send(200, userJson(await this.userById(id)));
-      if (id && method === 'PUT') return send(200, userJson(await this.updateUser(id, await this.body(req), true)));
+      if (id && method === 'PUT')
+        return send(200, userJson(await this.updateUser(id, await this.body(req), true)));
       if (id && method === 'DELETE') {
         const user = await this.userById(id);
         await this.pool.query('delete from auth.users where id = $1', [id]);
@@ -195,7 +214,13 @@ export class AuthService {
                                  raw_app_meta_data, raw_user_meta_data)
          values ($1, $2, case when $3 then now() end, case when not $3 then now() end, $4, $5)
          returning *`,
-        [values.email, hash, values.confirmed, { provider: 'email', providers: ['email'] }, values.userMeta],
+        [
+          values.email,
+          hash,
+          values.confirmed,
+          { provider: 'email', providers: ['email'] },
+          values.userMeta,
+        ],
       );
       let user = inserted.rows[0]!;
       if (Object.keys(values.appMeta).length > 0) {
@@ -240,13 +265,16 @@ export class AuthService {
     const email = typeof body.email === 'string' ? body.email.trim().toLowerCase() : '';
     const password = typeof body.password === 'string' ? body.password : '';
     if (!this.failedSignInsPerEmail.allows(email)) throw tooManyRequests();
-    const { rows } = await this.pool.query<UserRow>('select * from auth.users where email = $1', [email]);
+    const { rows } = await this.pool.query<UserRow>('select * from auth.users where email = $1', [
+      email,
+    ]);
     const user = rows[0];
     if (!user || !(await this.verify(password, user.encrypted_password))) {
       this.failedSignInsPerEmail.take(email);
       throw authError(400, 'invalid_credentials', 'Invalid login credentials');
     }
-    if (!user.email_confirmed_at) throw authError(400, 'email_not_confirmed', 'Email not confirmed');
+    if (!user.email_confirmed_at)
+      throw authError(400, 'email_not_confirmed', 'Email not confirmed');
     return this.issueSession(user);
   }
 
@@ -263,10 +291,10 @@ export class AuthService {
         session = s.rows[0]!.id;
       }
       const refreshToken = randomBytes(32).toString('base64url');
-      await client.query('insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)', [
-        tokenHash(refreshToken),
-        session,
-      ]);
+      await client.query(
+        'insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)',
+        [tokenHash(refreshToken), session],
+      );
       const u = await client.query<UserRow>(
         'update auth.users set last_sign_in_at = now() where id = $1 returning *',
         [user.id],
@@ -318,7 +346,12 @@ export class AuthService {
       [tokenHash(token)],
     );
     const found = rows[0];
-    if (!found) throw authError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+    if (!found)
+      throw authError(
+        400,
+        'refresh_token_not_found',
+        'Invalid Refresh Token: Refresh Token Not Found',
+      );
     return this.issueSession(await this.userById(found.user_id), found.session_id);
   }
 
@@ -340,14 +373,24 @@ export class AuthService {
         where u.id = $1 and s.id = $2`,
       [caller.userId, caller.sessionId],
     );
-    if (!rows[0]) throw authError(403, 'session_not_found', 'Session from session_id claim in JWT does not exist');
+    if (!rows[0])
+      throw authError(
+        403,
+        'session_not_found',
+        'Session from session_id claim in JWT does not exist',
+      );
     return rows[0];
   }
 
-  private async updateUser(id: string, body: Record<string, unknown>, admin: boolean): Promise<UserRow> {
+  private async updateUser(
+    id: string,
+    body: Record<string, unknown>,
+    admin: boolean,
+  ): Promise<UserRow> {
     const user = await this.userById(id);
     let email = user.email;
-    if (body.email !== undefined) email = this.checkCredentials(body.email, 'x'.repeat(MIN_PASSWORD)).email;
+    if (body.email !== undefined)
+      email = this.checkCredentials(body.email, 'x'.repeat(MIN_PASSWORD)).email;
     let hash = user.encrypted_password;
     if (body.password !== undefined) {
       hash = await this.hash(this.checkCredentials(email ?? 'a@b.c', body.password).password);
@@ -370,7 +413,8 @@ export class AuthService {
       );
       return rows[0]!;
     } catch (err) {
-      if (isPgError(err) && err.code === '23505') throw authError(422, 'email_exists', 'Email address already registered');
+      if (isPgError(err) && err.code === '23505')
+        throw authError(422, 'email_exists', 'Email address already registered');
       throw err;
     }
   }
@@ -415,9 +459,14 @@ export class AuthService {
       [perPage, (page - 1) * perPage],
     );
     const total = rows[0] ? Number(rows[0].total) : 0;
-    sendJson(res, 200, { users: rows.map(userJson), aud: 'authenticated' }, {
-      'x-total-count': String(total),
-      'x-supabase-api-version': '2024-01-01',
-    });
+    sendJson(
+      res,
+      200,
+      { users: rows.map(userJson), aud: 'authenticated' },
+      {
+        'x-total-count': String(total),
+        'x-supabase-api-version': '2024-01-01',
+      },
+    );
   }
 }

@@ -58,7 +58,12 @@ export class Catalog {
 
   async load(pool: pg.Pool, schemas: string[] = [this.schema]): Promise<void> {
     const tables = new Map<string, Table>();
-    const cols = await pool.query<{ nspname: string; relname: string; attname: string; typname: string }>(
+    const cols = await pool.query<{
+      nspname: string;
+      relname: string;
+      attname: string;
+      typname: string;
+    }>(
       `select n.nspname, c.relname, a.attname, t.typname
          from pg_class c
          join pg_namespace n on n.oid = c.relnamespace
@@ -87,7 +92,12 @@ export class Catalog {
       }
       table.columns.set(r.attname, { name: r.attname, udt: r.typname });
     }
-    const pks = await pool.query<{ nspname: string; relname: string; attname: string; type: string }>(
+    const pks = await pool.query<{
+      nspname: string;
+      relname: string;
+      attname: string;
+      type: string;
+    }>(
       `select n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) as type
          from pg_index i
          join pg_class c on c.oid = i.indrelid
@@ -191,7 +201,11 @@ export class Catalog {
       if (!table) continue;
       table.rls = r.rls;
       table.replicaIdentity =
-        r.identity === 'f' ? [...table.columns.keys()] : r.identity === 'n' ? [] : (r.identity_columns ?? []);
+        r.identity === 'f'
+          ? [...table.columns.keys()]
+          : r.identity === 'n'
+            ? []
+            : (r.identity_columns ?? []);
       table.readers = new Set(r.readers);
       table.readersOfAll = new Set(r.readers_of_all);
     }

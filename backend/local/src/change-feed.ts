@@ -119,7 +119,9 @@ export class ChangeFeed {
     this.catchUpDue = false;
     let rows: StoredChange[];
     try {
-      ({ rows } = await this.pool.query<StoredChange>('select * from local_backend.changes order by id'));
+      ({ rows } = await this.pool.query<StoredChange>(
+        'select * from local_backend.changes order by id',
+      ));
     } catch {
       this.catchUpDue = true;
       return;
@@ -180,7 +182,9 @@ export class ChangeFeed {
     if (this.toDelete.size === 0) return;
     const ids = [...this.toDelete];
     try {
-      await this.pool.query('delete from local_backend.changes where id = any($1::bigint[])', [ids]);
+      await this.pool.query('delete from local_backend.changes where id = any($1::bigint[])', [
+        ids,
+      ]);
       for (const id of ids) this.toDelete.delete(id);
     } catch {
       // the database is away; the ids stay queued for the next flush

@@ -25,7 +25,9 @@ export async function preparePlatform(pool: pg.Pool): Promise<void> {
  */
 export async function applyMigrations(pool: pg.Pool, dir = MIGRATIONS_DIR): Promise<string[]> {
   const applied: string[] = [];
-  const files = readdirSync(dir).filter((f) => f.endsWith('.sql')).sort();
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith('.sql'))
+    .sort();
   for (const file of files) {
     const client = await pool.connect();
     try {
@@ -44,7 +46,7 @@ export async function applyMigrations(pool: pg.Pool, dir = MIGRATIONS_DIR): Prom
       await client.query('commit');
     } catch (err) {
       await client.query('rollback').catch(() => {});
-      throw new Error(`migration ${file} failed: ${(err as Error).message}`);
+      throw new Error(`migration ${file} failed: ${(err as Error).message}`, { cause: err });
     } finally {
       client.release();
     }

@@ -36,7 +36,11 @@ export function sendJson(
   res.end(text);
 }
 
-export function sendEmpty(res: ServerResponse, status: number, headers: Record<string, string> = {}) {
+export function sendEmpty(
+  res: ServerResponse,
+  status: number,
+  headers: Record<string, string> = {},
+) {
   res.writeHead(status, { ...CORS_HEADERS, ...headers });
   res.end();
 }
@@ -57,7 +61,11 @@ function timedOut(): HttpError {
 }
 
 /** Reads a request body, refusing (413) one larger than `limit` bytes and (408) a slow one. */
-export async function readBody(req: IncomingMessage, limit: number, deadline?: BodyDeadline): Promise<Buffer> {
+export async function readBody(
+  req: IncomingMessage,
+  limit: number,
+  deadline?: BodyDeadline,
+): Promise<Buffer> {
   const declared = Number(req.headers['content-length'] ?? 0);
   if (declared > limit) throw tooLarge(limit);
   const chunks: Buffer[] = [];
@@ -107,7 +115,11 @@ function tooDeep(value: unknown): boolean {
   return false;
 }
 
-export async function readJson(req: IncomingMessage, limit: number, deadline?: BodyDeadline): Promise<unknown> {
+export async function readJson(
+  req: IncomingMessage,
+  limit: number,
+  deadline?: BodyDeadline,
+): Promise<unknown> {
   const body = await readBody(req, limit, deadline);
   if (body.length === 0) return undefined;
   let value: unknown;

@@ -39,7 +39,10 @@ export class Identity {
     if (token === this.keys.publishableKey) return this.anon();
     let payload: JWTPayload;
     try {
-      ({ payload } = await jwtVerify(token, this.secret, { algorithms: ['HS256'], requiredClaims: ['exp'] }));
+      ({ payload } = await jwtVerify(token, this.secret, {
+        algorithms: ['HS256'],
+        requiredClaims: ['exp'],
+      }));
     } catch {
       return null;
     }

@@ -27,7 +27,10 @@ export function isUnavailable(err: unknown): boolean {
   }
   if (!(err instanceof Error)) return false;
   const e = err as NodeJS.ErrnoException;
-  if (e.code && (CONNECTION_CODES.has(e.code) || (e.code === 'ENOENT' && e.syscall === 'connect'))) {
+  if (
+    e.code &&
+    (CONNECTION_CODES.has(e.code) || (e.code === 'ENOENT' && e.syscall === 'connect'))
+  ) {
     return true;
   }
   return CONNECTION_MESSAGES.test(e.message);

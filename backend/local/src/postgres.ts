@@ -88,7 +88,11 @@ async function waitGone(pid: number, ms: number): Promise<boolean> {
 
 /** Stops a postmaster: fast shutdown, then immediate, then kill. */
 export async function stopPostmaster(pid: number): Promise<void> {
-  for (const [signal, ms] of [['SIGINT', 15_000], ['SIGQUIT', 5_000], ['SIGKILL', 5_000]] as const) {
+  for (const [signal, ms] of [
+    ['SIGINT', 15_000],
+    ['SIGQUIT', 5_000],
+    ['SIGKILL', 5_000],
+  ] as const) {
     try {
       process.kill(pid, signal);
     } catch {
@@ -125,7 +129,10 @@ async function renameOldSuperuser(socketDir: string): Promise<void> {
   await admin.query('drop role corvane_role_upgrade').finally(() => admin.end());
 }
 
-export async function startCluster(dataDir: string, options: ClusterOptions = { fsync: true }): Promise<Cluster> {
+export async function startCluster(
+  dataDir: string,
+  options: ClusterOptions = { fsync: true },
+): Promise<Cluster> {
   const user = runAsUser();
   const pgData = path.join(dataDir, 'postgres');
   const socketDir = path.join(dataDir, 'socket');
@@ -137,7 +144,15 @@ export async function startCluster(dataDir: string, options: ClusterOptions = { 
   if (!existsSync(path.join(pgData, 'PG_VERSION'))) {
     mkdirSync(pgData, { recursive: true, mode: 0o700 });
     if (user) chownSync(pgData, user.uid, user.gid);
-    const args = ['-D', pgData, '-U', SUPERUSER, '--auth=trust', '--encoding=UTF8', '--locale=C.UTF-8'];
+    const args = [
+      '-D',
+      pgData,
+      '-U',
+      SUPERUSER,
+      '--auth=trust',
+      '--encoding=UTF8',
+      '--locale=C.UTF-8',
+    ];
     if (!options.fsync) args.push('--no-sync');
     const r = spawnSync(path.join(PG_BIN, 'initdb'), args, { encoding: 'utf8', ...user });
     if (r.status !== 0) throw new Error(`initdb failed: ${r.stderr || r.stdout}`);
@@ -147,7 +162,9 @@ export async function startCluster(dataDir: string, options: ClusterOptions = { 
   // it may run with other settings, and stopping ours would leave it running.
   const orphan = runningPostmaster(pgData);
   if (orphan !== null) {
-    console.error(`local backend: stopping PostgreSQL left running by an earlier start (pid ${orphan})`);
+    console.error(
+      `local backend: stopping PostgreSQL left running by an earlier start (pid ${orphan})`,
+    );
     await stopPostmaster(orphan);
   }
 
@@ -159,8 +176,18 @@ export async function startCluster(dataDir: string, options: ClusterOptions = { 
   let log = '';
 
   const launch = (): ChildProcess => {
-    const args = ['-D', pgData, '-k', socketDir, '-c', 'listen_addresses=',
-      '-c', `fsync=${options.fsync ? 'on' : 'off'}`, '-c', 'max_connections=200'];
+    const args = [
+      '-D',
+      pgData,
+      '-k',
+      socketDir,
+      '-c',
+      'listen_addresses=',
+      '-c',
+      `fsync=${options.fsync ? 'on' : 'off'}`,
+      '-c',
+      'max_connections=200',
+    ];
     // Its own process group: a Ctrl-C in the terminal reaches us, and we stop it in order.
     const child = spawn(path.join(PG_BIN, 'postgres'), args, {
       stdio: ['ignore', 'ignore', 'pipe'],
@@ -215,7 +242,7 @@ export async function startCluster(dataDir: string, options: ClusterOptions = { 
           continue;
         }
         if (text.startsWith('a PostgreSQL that') || Date.now() > deadline) {
-          throw new Error(`postgres did not start: ${text}\n${log}`);
+          throw new Error(`postgres did not start: ${text}\n${log}`, { cause: err });
         }
         await sleep(50);
       }

@@ -18,7 +18,10 @@ export function parseFilter(text: string, table: Table): Filter {
   const raw = m[3]!;
   const values =
     m[2] === 'in'
-      ? raw.replace(/^\(|\)$/g, '').split(',').map((v) => v.trim().replace(/^"(.*)"$/, '$1'))
+      ? raw
+          .replace(/^\(|\)$/g, '')
+          .split(',')
+          .map((v) => v.trim().replace(/^"(.*)"$/, '$1'))
       : [raw];
   return { column, op: m[2]!, values };
 }
@@ -38,13 +41,21 @@ export function filterMatches(filter: Filter, row: Record<string, unknown> | nul
   const text = typeof value === 'object' ? JSON.stringify(value) : String(value);
   const wanted = filter.values[0] ?? '';
   switch (filter.op) {
-    case 'eq': return text === wanted;
-    case 'neq': return text !== wanted;
-    case 'lt': return compare(text, wanted) < 0;
-    case 'lte': return compare(text, wanted) <= 0;
-    case 'gt': return compare(text, wanted) > 0;
-    case 'gte': return compare(text, wanted) >= 0;
-    case 'in': return filter.values.includes(text);
-    default: return false;
+    case 'eq':
+      return text === wanted;
+    case 'neq':
+      return text !== wanted;
+    case 'lt':
+      return compare(text, wanted) < 0;
+    case 'lte':
+      return compare(text, wanted) <= 0;
+    case 'gt':
+      return compare(text, wanted) > 0;
+    case 'gte':
+      return compare(text, wanted) >= 0;
+    case 'in':
+      return filter.values.includes(text);
+    default:
+      return false;
   }
 }

@@ -45,20 +45,29 @@ export class VisibilityChecker {
       const key = shareKey(caller);
       if (verdicts.has(key) || askedKeys.has(key)) continue;
       if (!table.readers.has(caller.role)) verdicts.set(key, false);
-      else if (change.change_type === 'DELETE' || table.readersOfAll.has(caller.role)) verdicts.set(key, true);
+      else if (change.change_type === 'DELETE' || table.readersOfAll.has(caller.role))
+        verdicts.set(key, true);
       else {
         asked.push({ key, caller });
         askedKeys.add(key);
       }
     }
     if (asked.length > 0) {
-      const seen = await this.ask(table, change.record ?? {}, asked.map((a) => a.caller));
+      const seen = await this.ask(
+        table,
+        change.record ?? {},
+        asked.map((a) => a.caller),
+      );
       asked.forEach((a, i) => verdicts.set(a.key, seen[i] === true));
     }
     return callers.map((c) => !expired(c) && verdicts.get(shareKey(c)) === true);
   }
 
-  private async ask(table: Table, row: Record<string, unknown>, callers: Caller[]): Promise<boolean[]> {
+  private async ask(
+    table: Table,
+    row: Record<string, unknown>,
+    callers: Caller[],
+  ): Promise<boolean[]> {
     if (table.primaryKey.length === 0) return callers.map(() => false);
     const { rows } = await this.pool.query<{ v: boolean[] }>({
       name: 'realtime_visible_to',
@@ -66,7 +75,9 @@ export class VisibilityChecker {
       values: [
         `${quoteIdent(table.schema)}.${quoteIdent(table.name)}`,
         this.check(table),
-        table.primaryKey.map((k) => (row[k] === null || row[k] === undefined ? null : String(row[k]))),
+        table.primaryKey.map((k) =>
+          row[k] === null || row[k] === undefined ? null : String(row[k]),
+        ),
         callers.map((c) => c.role),
         callers.map((c) => JSON.stringify(c.claims)),
       ],

@@ -103,7 +103,10 @@ export class RealtimeService {
 
   async start(): Promise<void> {
     await this.feed.start();
-    const every = Math.min(this.limits.pingIntervalMs, Math.max(50, this.limits.heartbeatTimeoutMs / 4));
+    const every = Math.min(
+      this.limits.pingIntervalMs,
+      Math.max(50, this.limits.heartbeatTimeoutMs / 4),
+    );
     let sincePing = 0;
     this.timer = setInterval(() => {
       sincePing += every;
@@ -181,7 +184,12 @@ export class RealtimeService {
     conn.ws.send(this.frame(conn, msg));
   }
 
-  private reply(conn: Connection, msg: Message, status: 'ok' | 'error', response: Record<string, unknown>) {
+  private reply(
+    conn: Connection,
+    msg: Message,
+    status: 'ok' | 'error',
+    response: Record<string, unknown>,
+  ) {
     this.send(conn, [msg[0], msg[1], msg[2], 'phx_reply', { status, response }]);
   }
 
@@ -192,8 +200,13 @@ export class RealtimeService {
       if (Array.isArray(parsed)) msg = parsed as Message;
       else {
         const o = parsed as Record<string, unknown>;
-        msg = [o.join_ref as string, o.ref as string, o.topic as string, o.event as string,
-          (o.payload ?? {}) as Record<string, unknown>];
+        msg = [
+          o.join_ref as string,
+          o.ref as string,
+          o.topic as string,
+          o.event as string,
+          (o.payload ?? {}) as Record<string, unknown>,
+        ];
       }
       if (typeof msg[2] !== 'string' || typeof msg[3] !== 'string') return;
     } catch {
@@ -220,9 +233,18 @@ export class RealtimeService {
         channel.caller = caller;
       } else {
         conn.channels.delete(topic);
-        this.send(conn, [channel.joinRef, null, topic, 'system', {
-          status: 'error', extension: 'system', message: 'Invalid token', channel: topic,
-        }]);
+        this.send(conn, [
+          channel.joinRef,
+          null,
+          topic,
+          'system',
+          {
+            status: 'error',
+            extension: 'system',
+            message: 'Invalid token',
+            channel: topic,
+          },
+        ]);
         this.send(conn, [channel.joinRef, null, topic, 'phx_close', {}]);
       }
       return;
@@ -249,8 +271,16 @@ export class RealtimeService {
         if (!EVENTS.has(event)) throw new Error(`unknown event "${item.event}"`);
         const table = this.catalog.table(schema, tableName);
         if (!table) throw new Error(`unknown table "${schema}.${tableName}"`);
-        const filter = typeof item.filter === 'string' && item.filter ? parseFilter(item.filter, table) : null;
-        bindings.push({ id: this.nextBindingId++, event, schema, table: tableName, filter, echo: item });
+        const filter =
+          typeof item.filter === 'string' && item.filter ? parseFilter(item.filter, table) : null;
+        bindings.push({
+          id: this.nextBindingId++,
+          event,
+          schema,
+          table: tableName,
+          filter,
+          echo: item,
+        });
       }
     } catch (err) {
       return this.reply(conn, msg, 'error', { reason: (err as Error).message });
@@ -260,12 +290,18 @@ export class RealtimeService {
       postgres_changes: bindings.map((b) => ({ ...b.echo, id: b.id })),
     });
     if (bindings.length > 0) {
-      this.send(conn, [joinRef, null, topic, 'system', {
-        status: 'ok',
-        extension: 'postgres_changes',
-        message: 'Subscribed to PostgreSQL',
-        channel: topic.replace(/^realtime:/, ''),
-      }]);
+      this.send(conn, [
+        joinRef,
+        null,
+        topic,
+        'system',
+        {
+          status: 'ok',
+          extension: 'postgres_changes',
+          message: 'Subscribed to PostgreSQL',
+          channel: topic.replace(/^realtime:/, ''),
+        },
+      ]);
     }
   }
 
@@ -286,7 +322,10 @@ export class RealtimeService {
         // Without the database the check cannot be made: the change is read again later.
         if (isUnavailable(err)) this.feed.retry(change.id);
         else {
-          console.error(`local backend: realtime change ${change.id} not delivered:`, (err as Error).message);
+          console.error(
+            `local backend: realtime change ${change.id} not delivered:`,
+            (err as Error).message,
+          );
           this.feed.done(change.id);
         }
       } finally {
@@ -302,21 +341,31 @@ export class RealtimeService {
     if (this.connections.size === 0) return null;
     const table = this.catalog.table(change.schema_name, change.table_name);
     if (!table) return null;
-    const row = change.change_type === 'DELETE' ? pick(change.old_record, table.replicaIdentity) : change.record;
+    const row =
+      change.change_type === 'DELETE'
+        ? pick(change.old_record, table.replicaIdentity)
+        : change.record;
     const deliveries: Delivery[] = [];
     for (const conn of this.connections) {
       for (const channel of conn.channels.values()) {
         const ids = channel.bindings
-          .filter((b) =>
-            b.schema === change.schema_name && b.table === change.table_name &&
-            (b.event === '*' || b.event === change.change_type) &&
-            (!b.filter || filterMatches(b.filter, row)))
+          .filter(
+            (b) =>
+              b.schema === change.schema_name &&
+              b.table === change.table_name &&
+              (b.event === '*' || b.event === change.change_type) &&
+              (!b.filter || filterMatches(b.filter, row)),
+          )
           .map((b) => b.id);
         if (ids.length) deliveries.push({ conn, channel, ids });
       }
     }
     if (deliveries.length === 0) return null;
-    const allowed = await this.visibility.visible(table, change, deliveries.map((d) => d.channel.caller));
+    const allowed = await this.visibility.visible(
+      table,
+      change,
+      deliveries.map((d) => d.channel.caller),
+    );
     const data = this.changeJson(table, change);
     return () => {
       deliveries.forEach((d, i) => {
@@ -324,9 +373,11 @@ export class RealtimeService {
         if (d.conn.ws.readyState !== d.conn.ws.OPEN) return;
         const payload = `{"ids":${JSON.stringify(d.ids)},"data":${data}}`;
         const topic = JSON.stringify(d.channel.topic);
-        d.conn.ws.send(d.conn.arrays
-          ? `[null,null,${topic},"postgres_changes",${payload}]`
-          : `{"join_ref":null,"ref":null,"topic":${topic},"event":"postgres_changes","payload":${payload}}`);
+        d.conn.ws.send(
+          d.conn.arrays
+            ? `[null,null,${topic},"postgres_changes",${payload}]`
+            : `{"join_ref":null,"ref":null,"topic":${topic},"event":"postgres_changes","payload":${payload}}`,
+        );
       });
     };
   }
@@ -336,15 +387,20 @@ export class RealtimeService {
     const key = `${table.schema}.${table.name}`;
     let columns = this.columns.get(key);
     if (!columns) {
-      columns = JSON.stringify([...table.columns.values()].map((c) => ({ name: c.name, type: c.udt })));
+      columns = JSON.stringify(
+        [...table.columns.values()].map((c) => ({ name: c.name, type: c.udt })),
+      );
       this.columns.set(key, columns);
     }
-    const old = change.change_type === 'INSERT'
-      ? {}
-      : pick(change.old_record, table.rls ? table.primaryKey : table.replicaIdentity);
-    return `{"schema":${JSON.stringify(change.schema_name)},"table":${JSON.stringify(change.table_name)},` +
+    const old =
+      change.change_type === 'INSERT'
+        ? {}
+        : pick(change.old_record, table.rls ? table.primaryKey : table.replicaIdentity);
+    return (
+      `{"schema":${JSON.stringify(change.schema_name)},"table":${JSON.stringify(change.table_name)},` +
       `"commit_timestamp":${JSON.stringify(change.committed_at)},"type":"${change.change_type}",` +
       `"columns":${columns},"record":${JSON.stringify(change.change_type === 'DELETE' ? {} : change.record)},` +
-      `"old_record":${JSON.stringify(old)},"errors":null}`;
+      `"old_record":${JSON.stringify(old)},"errors":null}`
+    );
   }
 }

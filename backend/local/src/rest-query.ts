@@ -122,7 +122,11 @@ export function filterCondition(
   } else if (op === 'in') {
     condition = `${col} = any(${params.add(parseList(value))})`;
   } else {
-    throw badRequest(`"failed to parse filter (${expression})"`, 'PGRST100', `unknown operator "${op}"`);
+    throw badRequest(
+      `"failed to parse filter (${expression})"`,
+      'PGRST100',
+      `unknown operator "${op}"`,
+    );
   }
   return negate ? `not (${condition})` : condition;
 }
@@ -154,7 +158,12 @@ export function nonNegativeInt(name: string, value: string | null): number | nul
 const RESERVED = new Set(['select', 'order', 'limit', 'offset', 'columns', 'on_conflict']);
 
 /** All column filters of a query string, joined with `and`. */
-export function whereClause(table: Table, query: URLSearchParams, params: Params, alias = '_t'): string {
+export function whereClause(
+  table: Table,
+  query: URLSearchParams,
+  params: Params,
+  alias = '_t',
+): string {
   const conditions: string[] = [];
   for (const [key, value] of query) {
     if (RESERVED.has(key)) continue;

@@ -34,9 +34,7 @@ interface Prefer {
 }
 
 function parsePrefer(req: IncomingMessage): Prefer {
-  const items = (headerValue(req, 'prefer') ?? '')
-    .split(',')
-    .map((s) => s.trim().toLowerCase());
+  const items = (headerValue(req, 'prefer') ?? '').split(',').map((s) => s.trim().toLowerCase());
   return {
     returnRepresentation: items.includes('return=representation'),
     count: items.some((i) => /^count=(exact|planned|estimated)$/.test(i)),
@@ -109,7 +107,15 @@ export class RestService {
     switch (method) {
       case 'GET':
       case 'HEAD':
-        return this.read(res, caller, table, url.searchParams, prefer, wantsObject, method === 'HEAD');
+        return this.read(
+          res,
+          caller,
+          table,
+          url.searchParams,
+          prefer,
+          wantsObject,
+          method === 'HEAD',
+        );
       case 'POST':
         return this.insert(req, res, caller, table, url.searchParams, prefer, wantsObject);
       case 'PATCH':
@@ -117,7 +123,10 @@ export class RestService {
       case 'DELETE':
         return this.remove(res, caller, table, url.searchParams, prefer, wantsObject);
       default:
-        throw new HttpError(405, { code: 'PGRST117', message: `Unsupported HTTP method: ${method}` });
+        throw new HttpError(405, {
+          code: 'PGRST117',
+          message: `Unsupported HTTP method: ${method}`,
+        });
     }
   }
 
@@ -144,7 +153,11 @@ export class RestService {
       (limit !== null ? ` limit ${limit}` : '') +
       (offset ? ` offset ${offset}` : '');
     const { result, total } = await asCaller(this.pool, caller, async (client) => {
-      const r = await jsonRows(client, `select row_to_json(_r)::text from (${sql}) _r`, params.values);
+      const r = await jsonRows(
+        client,
+        `select row_to_json(_r)::text from (${sql}) _r`,
+        params.values,
+      );
       let total: number | null = null;
       if (prefer.count) {
         const c = await client.query<{ n: number }>(
@@ -171,7 +184,10 @@ export class RestService {
   ) {
     const payload = await this.json(req);
     const rows = Array.isArray(payload) ? payload : [payload];
-    if (rows.length === 0 || rows.some((r) => typeof r !== 'object' || r === null || Array.isArray(r))) {
+    if (
+      rows.length === 0 ||
+      rows.some((r) => typeof r !== 'object' || r === null || Array.isArray(r))
+    ) {
       throw badRequest('the request body must be a JSON object or an array of objects', 'PGRST102');
     }
     const names = this.columnNames(table, query.get('columns'), rows as Record<string, unknown>[]);
@@ -179,7 +195,8 @@ export class RestService {
     let statement: string;
     const params = new Params();
     if (names.length === 0) {
-      if (rows.length !== 1) throw badRequest('rows without columns can only be inserted one at a time');
+      if (rows.length !== 1)
+        throw badRequest('rows without columns can only be inserted one at a time');
       statement = `insert into ${target} as _t default values`;
     } else {
       const cols = names.map(quoteIdent).join(', ');
@@ -188,7 +205,10 @@ export class RestService {
         `from json_populate_recordset(null::${target}, ${params.add(JSON.stringify(rows))}::json)`;
       if (prefer.resolution) {
         const conflict = query.get('on_conflict')
-          ? query.get('on_conflict')!.split(',').map((c) => c.trim())
+          ? query
+              .get('on_conflict')!
+              .split(',')
+              .map((c) => c.trim())
           : table.primaryKey;
         for (const c of conflict) column(table, c);
         if (conflict.length === 0) throw badRequest('an upsert needs on_conflict or a primary key');
@@ -223,7 +243,15 @@ export class RestService {
     const values = params.add(JSON.stringify(payload));
     const where = whereClause(table, query, params);
     if (names.length === 0) {
-      return this.answer(res, false, prefer.returnRepresentation ? 200 : 204, '[]', wantsObject, {}, 0);
+      return this.answer(
+        res,
+        false,
+        prefer.returnRepresentation ? 200 : 204,
+        '[]',
+        wantsObject,
+        {},
+        0,
+      );
     }
     const sets = names.map((n) => `${quoteIdent(n)} = _v.${quoteIdent(n)}`).join(', ');
     const statement =
@@ -267,11 +295,21 @@ export class RestService {
     const sql =
       `with _w as (${statement} returning _t.*) ` +
       `select row_to_json(_r)::text from (select ${selectList(table, query.get('select'), '_w')} from _w) _r`;
-    const result = await asCaller(this.pool, caller, (client) => jsonRows(client, sql, params.values));
+    const result = await asCaller(this.pool, caller, (client) =>
+      jsonRows(client, sql, params.values),
+    );
     const range = result.n > 0 ? `0-${result.n - 1}` : '*';
-    return this.answer(res, false, successStatus, result.body, wantsObject, {
-      'content-range': `${range}/${prefer.count ? result.n : '*'}`,
-    }, result.n);
+    return this.answer(
+      res,
+      false,
+      successStatus,
+      result.body,
+      wantsObject,
+      {
+        'content-range': `${range}/${prefer.count ? result.n : '*'}`,
+      },
+      result.n,
+    );
   }
 
   private columnNames(table: Table, columnsParam: string | null, rows: Record<string, unknown>[]) {
@@ -313,7 +351,12 @@ export class RestService {
     const params = new Params();
     const argList = Object.entries(args)
       .map(([k, v]) => {
-        const value = v === null || v === undefined ? null : typeof v === 'object' ? JSON.stringify(v) : String(v);
+        const value =
+          v === null || v === undefined
+            ? null
+            : typeof v === 'object'
+              ? JSON.stringify(v)
+              : String(v);
         return `${quoteIdent(k)} => ${params.add(value)}`;
       })
       .join(', ');
@@ -321,7 +364,9 @@ export class RestService {
     const sql = fn.returnsRow
       ? `select row_to_json(_r)::text from ${call} _r`
       : `select to_json(_r._v)::text from ${call} as _r(_v)`;
-    const result = await asCaller(this.pool, caller, (client) => jsonRows(client, sql, params.values));
+    const result = await asCaller(this.pool, caller, (client) =>
+      jsonRows(client, sql, params.values),
+    );
     if (fn.returnsSet) return result.body;
     const list = JSON.parse(result.body) as unknown[];
     return JSON.stringify(list[0] ?? null);

@@ -83,7 +83,9 @@ export async function seed(backend: SeedTarget, options: SeedOptions = {}): Prom
   });
   const email = options.adminEmail ?? 'admin@corvane.local';
   const password =
-    options.adminPassword ?? process.env.CORVANE_ADMIN_PASSWORD ?? randomBytes(12).toString('base64url');
+    options.adminPassword ??
+    process.env.CORVANE_ADMIN_PASSWORD ??
+    randomBytes(12).toString('base64url');
 
   const { data: list, error: listError } = await client.auth.admin.listUsers({ perPage: 1000 });
   if (listError) throw listError;
@@ -120,7 +122,11 @@ export async function seed(backend: SeedTarget, options: SeedOptions = {}): Prom
       status: 'idle',
       last_heartbeat_at: new Date().toISOString(),
       version: '0.2.2',
-      capabilities: { os: 'linux', arch: 'x86_64', builtin_agents: BUILTIN_AGENTS.map((a) => a.id) },
+      capabilities: {
+        os: 'linux',
+        arch: 'x86_64',
+        builtin_agents: BUILTIN_AGENTS.map((a) => a.id),
+      },
       engines: ['claude-code'],
       engine_status: {
         'claude-code': {

@@ -10,10 +10,21 @@ import { Catalog } from './catalog.ts';
 import { applyMigrations, installChangeCapture, preparePlatform } from './database.ts';
 import { CORS_HEADERS, HttpError, bearerToken, headerValue, sendJson } from './http-util.ts';
 import { Identity } from './identity.ts';
-import { isPgError, isUnavailable, pgErrorBody, pgErrorStatus, unavailableBody } from './pg-errors.ts';
+import {
+  isPgError,
+  isUnavailable,
+  pgErrorBody,
+  pgErrorStatus,
+  unavailableBody,
+} from './pg-errors.ts';
 import { createPool } from './pools.ts';
 import { startCluster, type Cluster } from './postgres.ts';
-import { DEFAULT_RATE_LIMITS, TokenBuckets, tooManyRequests, type RateLimits } from './rate-limit.ts';
+import {
+  DEFAULT_RATE_LIMITS,
+  TokenBuckets,
+  tooManyRequests,
+  type RateLimits,
+} from './rate-limit.ts';
 import { DEFAULT_REALTIME_LIMITS, RealtimeService, type RealtimeLimits } from './realtime.ts';
 import { RestService } from './rest.ts';
 import { loadJwtSecret, makeKeys, writeSettingsFile } from './settings.ts';
@@ -85,7 +96,11 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
 
   const pools: pg.Pool[] = [];
   const poolFor = (service: string, user: string, max: number) => {
-    const pool = createPool({ ...cluster.connection(user), application_name: `local backend ${service}`, max });
+    const pool = createPool({
+      ...cluster.connection(user),
+      application_name: `local backend ${service}`,
+      max,
+    });
     pools.push(pool);
     return pool;
   };
@@ -98,8 +113,14 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
   await catalog.load(restPool);
 
   const host = options.host ?? '127.0.0.1';
-  const secret = loadJwtSecret(options.dataDir, options.jwtSecret ?? process.env.CORVANE_JWT_SECRET);
-  const keys = await makeKeys(secret, options.publishableKey ?? (process.env.CORVANE_PUBLISHABLE_KEY || undefined));
+  const secret = loadJwtSecret(
+    options.dataDir,
+    options.jwtSecret ?? process.env.CORVANE_JWT_SECRET,
+  );
+  const keys = await makeKeys(
+    secret,
+    options.publishableKey ?? (process.env.CORVANE_PUBLISHABLE_KEY || undefined),
+  );
   const maxBodyBytes = options.maxBodyBytes ?? 1024 * 1024;
   const bodyDeadline = { totalMs: options.bodyTimeoutMs ?? 30_000 };
   const rateLimits = { ...DEFAULT_RATE_LIMITS, ...options.rateLimits };
@@ -142,14 +163,27 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
     rateLimits,
   });
   const rest = new RestService(restPool, catalog, maxBodyBytes, bodyDeadline);
-  const storage = new StorageService(storagePool, options.dataDir, options.maxUploadBytes ?? 1024 ** 3,
-    maxBodyBytes, bodyDeadline, {
+  const storage = new StorageService(
+    storagePool,
+    options.dataDir,
+    options.maxUploadBytes ?? 1024 ** 3,
+    maxBodyBytes,
+    bodyDeadline,
+    {
       minBytesPerSecond: options.minUploadBytesPerSecond ?? 4096,
       graceMs: options.uploadGraceMs ?? 15_000,
-    });
-  const realtime = new RealtimeService(realtimePool,
-    { ...cluster.connection('supabase_realtime_admin'), application_name: 'local backend realtime listener' }, catalog,
-    identity, { ...DEFAULT_REALTIME_LIMITS, ...options.realtime });
+    },
+  );
+  const realtime = new RealtimeService(
+    realtimePool,
+    {
+      ...cluster.connection('supabase_realtime_admin'),
+      application_name: 'local backend realtime listener',
+    },
+    catalog,
+    identity,
+    { ...DEFAULT_REALTIME_LIMITS, ...options.realtime },
+  );
   await realtime.start();
 
   markReady();
@@ -216,7 +250,11 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
       console.error(`local backend: ${req.method} ${u.pathname} failed:`, (err as Error)?.message);
     }
     if (u.pathname.startsWith('/storage/') && !('statusCode' in body)) {
-      body = { statusCode: String(status), error: String(body.code ?? 'error'), message: body.message };
+      body = {
+        statusCode: String(status),
+        error: String(body.code ?? 'error'),
+        message: body.message,
+      };
     } else if (u.pathname.startsWith('/auth/') && !('msg' in body)) {
       body = { code: body.code, error_code: body.code, msg: body.message, message: body.message };
     }

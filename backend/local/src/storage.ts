@@ -36,7 +36,11 @@ const notFound = () => storageError(404, 'not_found', 'Object not found');
 export function checkObjectName(name: string): string {
   const parts = name.split('/');
   const bad =
-    name.length === 0 || name.length > 1024 || /[\u0000-\u001f\u007f\\]/.test(name) ||
+    name.length === 0 ||
+    name.length > 1024 ||
+    // Control characters and backslashes never name an object.
+    // eslint-disable-next-line no-control-regex
+    /[\u0000-\u001f\u007f\\]/.test(name) ||
     parts.some((p) => p === '' || p === '.' || p === '..');
   if (bad) throw storageError(400, 'InvalidKey', `Invalid key: ${name}`);
   return name;
@@ -98,7 +102,13 @@ export class StorageService {
     if (first === 'copy' && method === 'POST') return this.copy(req, res, caller);
     if (first === 'authenticated' && (method === 'GET' || method === 'HEAD')) {
       const [bucket, ...name] = more;
-      return this.download(res, caller, bucket ?? '', checkObjectName(name.join('/')), method === 'HEAD');
+      return this.download(
+        res,
+        caller,
+        bucket ?? '',
+        checkObjectName(name.join('/')),
+        method === 'HEAD',
+      );
     }
     const bucket = first ?? '';
     if (more.length === 0 && method === 'DELETE') return this.remove(req, res, caller, bucket);
@@ -107,15 +117,19 @@ export class StorageService {
       const upsert = method === 'PUT' || headerValue(req, 'x-upsert') === 'true';
       return this.upload(req, res, caller, bucket, name, upsert);
     }
-    if (method === 'GET' || method === 'HEAD') return this.download(res, caller, bucket, name, method === 'HEAD');
+    if (method === 'GET' || method === 'HEAD')
+      return this.download(res, caller, bucket, name, method === 'HEAD');
     throw storageError(405, 'method_not_allowed', `${method} is not supported here`);
   }
 
-  private async bucket(id: string): Promise<{ id: string; public: boolean; file_size_limit: string | null }> {
-    const { rows } = await this.pool.query<{ id: string; public: boolean; file_size_limit: string | null }>(
-      'select id, public, file_size_limit from storage.buckets where id = $1',
-      [id],
-    );
+  private async bucket(
+    id: string,
+  ): Promise<{ id: string; public: boolean; file_size_limit: string | null }> {
+    const { rows } = await this.pool.query<{
+      id: string;
+      public: boolean;
+      file_size_limit: string | null;
+    }>('select id, public, file_size_limit from storage.buckets where id = $1', [id]);
     if (!rows[0]) throw storageError(404, 'Bucket not found', 'Bucket not found');
     return rows[0];
   }
@@ -124,7 +138,8 @@ export class StorageService {
   private async receive(req: IncomingMessage, limit: number): Promise<Upload> {
     const tempFile = path.join(this.tempDir, randomUUID());
     const declared = Number(req.headers['content-length'] ?? 0);
-    if (declared > limit + 64 * 1024) throw storageError(413, 'Payload too large', 'The object exceeded the maximum allowed size');
+    if (declared > limit + 64 * 1024)
+      throw storageError(413, 'Payload too large', 'The object exceeded the maximum allowed size');
     const pace = this.pace;
     const counter = (): Transform => {
       let size = 0;
@@ -132,7 +147,14 @@ export class StorageService {
       const meter: Transform = new Transform({
         transform(chunk: Buffer, _enc, done) {
           size += chunk.length;
-          if (size > limit) done(storageError(413, 'Payload too large', 'The object exceeded the maximum allowed size'));
+          if (size > limit)
+            done(
+              storageError(
+                413,
+                'Payload too large',
+                'The object exceeded the maximum allowed size',
+              ),
+            );
           else done(null, chunk);
         },
         flush(done) {
@@ -145,12 +167,15 @@ export class StorageService {
           done(err);
         },
       });
-      const watch = setInterval(() => {
-        const elapsed = Date.now() - started;
-        if (elapsed >= pace.graceMs && size < (pace.minBytesPerSecond * elapsed) / 1000) {
-          meter.destroy(storageError(408, 'Request Timeout', 'The upload arrived too slowly'));
-        }
-      }, Math.min(1000, Math.max(50, pace.graceMs / 4)));
+      const watch = setInterval(
+        () => {
+          const elapsed = Date.now() - started;
+          if (elapsed >= pace.graceMs && size < (pace.minBytesPerSecond * elapsed) / 1000) {
+            meter.destroy(storageError(408, 'Request Timeout', 'The upload arrived too slowly'));
+          }
+        },
+        Math.min(1000, Math.max(50, pace.graceMs / 4)),
+      );
       watch.unref();
       return meter;
     };
@@ -158,7 +183,10 @@ export class StorageService {
     try {
       if (contentType.startsWith('multipart/form-data')) {
         return await new Promise<Upload>((resolve, reject) => {
-          const parser = busboy({ headers: req.headers, limits: { files: 1, fields: 10, fieldSize: 64 * 1024 } });
+          const parser = busboy({
+            headers: req.headers,
+            limits: { files: 1, fields: 10, fieldSize: 64 * 1024 },
+          });
           let cacheControl = '3600';
           let written: Promise<Upload> | null = null;
           parser.on('field', (name, value) => {
@@ -166,12 +194,14 @@ export class StorageService {
           });
           parser.on('file', (_name, stream: Readable, info) => {
             const count = counter();
-            written = pipeline(stream, count, createWriteStream(tempFile, { mode: 0o600 })).then(() => ({
-              tempFile,
-              size: (count as Transform & { size?: number }).size ?? 0,
-              mimeType: info.mimeType || 'application/octet-stream',
-              cacheControl,
-            }));
+            written = pipeline(stream, count, createWriteStream(tempFile, { mode: 0o600 })).then(
+              () => ({
+                tempFile,
+                size: (count as Transform & { size?: number }).size ?? 0,
+                mimeType: info.mimeType || 'application/octet-stream',
+                cacheControl,
+              }),
+            );
             written.catch(reject);
           });
           parser.on('error', reject);
@@ -232,7 +262,11 @@ export class StorageService {
             : '') +
           ' returning id';
         const r = await client.query<{ id: string }>(sql, [
-          bucketId, name, caller.userId, caller.userId, this.metadata(upload),
+          bucketId,
+          name,
+          caller.userId,
+          caller.userId,
+          this.metadata(upload),
         ]);
         const id = r.rows[0]!.id;
         // The bytes take their place before the row commits; a failed commit removes them.
@@ -249,7 +283,12 @@ export class StorageService {
   private translate(err: unknown): unknown {
     if (!isPgError(err)) return err;
     if (err.code === '23505') return storageError(409, 'Duplicate', 'The resource already exists');
-    if (err.code === '42501') return storageError(403, 'Unauthorized', err.message ?? 'new row violates row-level security policy');
+    if (err.code === '42501')
+      return storageError(
+        403,
+        'Unauthorized',
+        err.message ?? 'new row violates row-level security policy',
+      );
     return storageError(400, 'InvalidRequest', err.message ?? 'storage request failed');
   }
 
@@ -270,7 +309,13 @@ export class StorageService {
     await pipeline(createReadStream(file), res);
   }
 
-  private async download(res: ServerResponse, caller: Caller, bucket: string, name: string, head: boolean) {
+  private async download(
+    res: ServerResponse,
+    caller: Caller,
+    bucket: string,
+    name: string,
+    head: boolean,
+  ) {
     const row = await asCaller(this.pool, caller, async (client) => {
       const r = await client.query<ObjectRow>(
         'select id, bucket_id, name, metadata, updated_at from storage.objects where bucket_id = $1 and name = $2',
@@ -296,7 +341,8 @@ export class StorageService {
   }
 
   private async copy(req: IncomingMessage, res: ServerResponse, caller: Caller) {
-    const body = (await readJson(req, this.maxJsonBytes, this.bodyDeadline)) as Record<string, unknown> | undefined;
+    const body = (await readJson(req, this.maxJsonBytes, this.bodyDeadline)) as
+      Record<string, unknown> | undefined;
     const bucketId = String(body?.bucketId ?? '');
     const destBucket = String(body?.destinationBucket ?? bucketId);
     const source = checkObjectName(String(body?.sourceKey ?? ''));
@@ -322,7 +368,8 @@ export class StorageService {
   }
 
   private async remove(req: IncomingMessage, res: ServerResponse, caller: Caller, bucket: string) {
-    const body = (await readJson(req, this.maxJsonBytes, this.bodyDeadline)) as Record<string, unknown> | undefined;
+    const body = (await readJson(req, this.maxJsonBytes, this.bodyDeadline)) as
+      Record<string, unknown> | undefined;
     const prefixes = Array.isArray(body?.prefixes) ? body.prefixes.map(String) : [];
     const rows = await asCaller(this.pool, caller, async (client) => {
       const r = await client.query<ObjectRow & { created_at: Date }>(

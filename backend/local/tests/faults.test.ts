@@ -33,16 +33,34 @@ describe('PostgreSQL dying under traffic', () => {
     try {
       const owner = await t.user('fault-owner');
       const worker = await t.worker('w-fault');
-      const job = (await owner.client.from('jobs').insert({ title: 'crash', target_worker_id: 'w-fault' }).select().single()).data!;
+      const job = (
+        await owner.client
+          .from('jobs')
+          .insert({ title: 'crash', target_worker_id: 'w-fault' })
+          .select()
+          .single()
+      ).data!;
       await owner.client.rpc('submit_job', { p_job_id: job.id });
       expect((await worker.client.rpc('claim_job')).data).toHaveLength(1);
 
       const delivered: number[] = [];
       await new Promise<void>((resolve, reject) =>
-        owner.client.channel(`corvane:job:${job.id}`)
-          .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'job_events', filter: `job_id=eq.${job.id}` },
-            (p) => delivered.push((p.new as { payload: { i?: number } | null }).payload?.i ?? -1))
-          .subscribe((s) => (s === 'SUBSCRIBED' ? resolve() : s === 'CHANNEL_ERROR' && reject(new Error(s)))));
+        owner.client
+          .channel(`corvane:job:${job.id}`)
+          .on(
+            'postgres_changes',
+            {
+              event: 'INSERT',
+              schema: 'public',
+              table: 'job_events',
+              filter: `job_id=eq.${job.id}`,
+            },
+            (p) => delivered.push((p.new as { payload: { i?: number } | null }).payload?.i ?? -1),
+          )
+          .subscribe((s) =>
+            s === 'SUBSCRIBED' ? resolve() : s === 'CHANNEL_ERROR' && reject(new Error(s)),
+          ),
+      );
 
       // A worker appends events without pause; each acknowledged one must reach the page.
       const acknowledged: number[] = [];
@@ -53,10 +71,13 @@ describe('PostgreSQL dying under traffic', () => {
       const traffic = (async () => {
         while (running) {
           const i = next++;
-          const r = await worker.client.from('job_events').insert({ job_id: job.id, kind: 'log', payload: { i } });
+          const r = await worker.client
+            .from('job_events')
+            .insert({ job_id: job.id, kind: 'log', payload: { i } });
           statuses.add(r.status);
           if (!r.error) acknowledged.push(i);
-          else if (JSON.stringify(r.error).includes(t.backend.dataDir)) leaks.push(JSON.stringify(r.error));
+          else if (JSON.stringify(r.error).includes(t.backend.dataDir))
+            leaks.push(JSON.stringify(r.error));
           if (r.error) await sleep(20);
         }
       })();
@@ -71,17 +92,25 @@ describe('PostgreSQL dying under traffic', () => {
       const pid = t.backend.cluster.pid()!;
       process.kill(pid, 'SIGKILL');
       await until(() => statuses.has(503), 20_000, 'a 503 while the database is away');
-      await until(async () => {
-        const p = t.backend.cluster.pid();
-        return p !== null && p !== pid && (await fetch(`${t.backend.url}/health`)).status === 200;
-      }, 30_000, 'the restarted database');
+      await until(
+        async () => {
+          const p = t.backend.cluster.pid();
+          return p !== null && p !== pid && (await fetch(`${t.backend.url}/health`)).status === 200;
+        },
+        30_000,
+        'the restarted database',
+      );
       const after = acknowledged.length;
       await until(() => acknowledged.length >= after + 20, 20_000, 'traffic after the restart');
       running = false;
       await traffic;
 
       const expected = [...acknowledged, ...Array.from({ length: 50 }, (_, k) => 100001 + k)];
-      await until(() => expected.every((i) => delivered.includes(i)), 20_000, 'every change to arrive');
+      await until(
+        () => expected.every((i) => delivered.includes(i)),
+        20_000,
+        'every change to arrive',
+      );
       await sleep(300);
       expect(delivered.length).toBe(new Set(delivered).size);
       expect(leaks).toEqual([]);
@@ -102,8 +131,15 @@ describe('the postmaster’s lifecycle', () => {
       // What a backend killed with SIGKILL used to leave behind: a postmaster nobody owns.
       const asPostgres = process.getuid?.() === 0 ? ['-u', 'postgres'] : [];
       const runner = asPostgres.length ? 'runuser' : '/usr/lib/postgresql/15/bin/postgres';
-      const args = [...(asPostgres.length ? [...asPostgres, '--', '/usr/lib/postgresql/15/bin/postgres'] : []),
-        '-D', pgData, '-k', path.join(dir, 'socket'), '-c', 'listen_addresses='];
+      const args = [
+        ...(asPostgres.length ? [...asPostgres, '--', '/usr/lib/postgresql/15/bin/postgres'] : []),
+        '-D',
+        pgData,
+        '-k',
+        path.join(dir, 'socket'),
+        '-c',
+        'listen_addresses=',
+      ];
       const orphan = spawn(runner, args, { stdio: 'ignore', detached: true });
       orphan.unref();
       await until(() => runningPostmaster(pgData) !== null, 20_000, 'the orphan postmaster');
@@ -132,15 +168,23 @@ describe('the postmaster’s lifecycle', () => {
     const launched: number[] = [];
     /** `tsx src/main.ts` as `make backend` runs it; tsx runs the backend in a child process. */
     const launch = async () => {
-      const launcher = spawn(path.resolve('node_modules/.bin/tsx'), ['src/main.ts', '--data', dir, '--port', '0'], {
-        env,
-        stdio: ['ignore', 'pipe', 'pipe'],
-      });
+      const launcher = spawn(
+        path.resolve('node_modules/.bin/tsx'),
+        ['src/main.ts', '--data', dir, '--port', '0'],
+        {
+          env,
+          stdio: ['ignore', 'pipe', 'pipe'],
+        },
+      );
       launched.push(launcher.pid!);
       let output = '';
       launcher.stdout!.on('data', (d: Buffer) => (output += d.toString()));
       launcher.stderr!.on('data', (d: Buffer) => (output += d.toString()));
-      await until(() => /settings:/.test(output) || launcher.exitCode !== null, 60_000, 'the backend to start');
+      await until(
+        () => /settings:/.test(output) || launcher.exitCode !== null,
+        60_000,
+        'the backend to start',
+      );
       const postmaster = runningPostmaster(pgData);
       expect(postmaster, output).not.toBeNull();
       const stat = readFileSync(`/proc/${postmaster}/stat`, 'utf8');
@@ -150,19 +194,30 @@ describe('the postmaster’s lifecycle', () => {
     };
     try {
       const first = await launch();
-      const db = new pg.Client({ host: path.join(dir, 'socket'), user: SUPERUSER, database: 'postgres' });
+      const db = new pg.Client({
+        host: path.join(dir, 'socket'),
+        user: SUPERUSER,
+        database: 'postgres',
+      });
       await db.connect();
       const fsync = await db.query('show fsync');
       await db.end();
       expect(fsync.rows).toEqual([{ fsync: 'on' }]);
 
       process.kill(first.backend, 'SIGKILL');
-      await until(() => !alive(first.postmaster), 20_000, 'PostgreSQL to stop after its backend died');
+      await until(
+        () => !alive(first.postmaster),
+        20_000,
+        'PostgreSQL to stop after its backend died',
+      );
 
       const second = await launch();
       second.launcher.kill('SIGKILL');
-      await until(() => !alive(second.backend) && !alive(second.postmaster), 20_000,
-        'the backend and PostgreSQL to stop after their launcher died');
+      await until(
+        () => !alive(second.backend) && !alive(second.postmaster),
+        20_000,
+        'the backend and PostgreSQL to stop after their launcher died',
+      );
     } finally {
       for (const pid of launched) if (alive(pid)) process.kill(pid, 'SIGKILL');
       const left = runningPostmaster(pgData);

@@ -18,7 +18,10 @@ export interface TestBackend {
   signIn(email: string): Promise<SupabaseClient>;
   admin(): Promise<{ client: SupabaseClient; id: string }>;
   /** An account bound to `workerId`, with its `workers` row registered. */
-  worker(workerId: string, row?: Record<string, unknown>): Promise<{ client: SupabaseClient; id: string }>;
+  worker(
+    workerId: string,
+    row?: Record<string, unknown>,
+  ): Promise<{ client: SupabaseClient; id: string }>;
   newCode(fields?: Record<string, unknown>): Promise<string>;
   stop(): Promise<void>;
 }
@@ -38,9 +41,16 @@ const ROOMY_LIMITS = {
   invitationChecksPerAddress: { burst: 10_000, perHour: 1_000_000 },
 };
 
-export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
+export async function startTestBackend(
+  options: Partial<BackendOptions> = {},
+): Promise<TestBackend> {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-backend-'));
-  const backend = await startBackend({ dataDir: dir, port: 0, ...options, rateLimits: { ...ROOMY_LIMITS, ...options.rateLimits } });
+  const backend = await startBackend({
+    dataDir: dir,
+    port: 0,
+    ...options,
+    rateLimits: { ...ROOMY_LIMITS, ...options.rateLimits },
+  });
   const seeded = await seed(backend, { adminPassword: PASSWORD });
   const service = client(backend.url, backend.serviceRoleKey);
   const opened: SupabaseClient[] = [];
@@ -82,7 +92,10 @@ export async function startTestBackend(options: Partial<BackendOptions> = {}): P
     },
     async admin() {
       const c = open();
-      const { data, error } = await c.auth.signInWithPassword({ email: seeded.admin.email, password: PASSWORD });
+      const { data, error } = await c.auth.signInWithPassword({
+        email: seeded.admin.email,
+        password: PASSWORD,
+      });
       if (error) throw error;
       return { client: c, id: data.user.id };
     },

@@ -35,7 +35,10 @@ describe('hostile input', () => {
 
   it('unknown tables, columns, operators and malformed filters are 400/404 JSON errors', async () => {
     const base = `${t.backend.url}/rest/v1`;
-    const headers = { apikey: t.backend.anonKey, authorization: `Bearer ${t.backend.serviceRoleKey}` };
+    const headers = {
+      apikey: t.backend.anonKey,
+      authorization: `Bearer ${t.backend.serviceRoleKey}`,
+    };
     const cases: [string, number, string][] = [
       ['jobs?select=id;drop', 400, 'PGRST100'],
       ['jobs?select=id,"title"', 400, 'PGRST100'],
@@ -58,24 +61,48 @@ describe('hostile input', () => {
       expect([path, res.status, body.code], path).toEqual([path, status, code]);
       expect(typeof body.message).toBe('string');
     }
-    const otherSchema = await fetch(`${base}/users`, { headers: { ...headers, 'accept-profile': 'auth' } });
+    const otherSchema = await fetch(`${base}/users`, {
+      headers: { ...headers, 'accept-profile': 'auth' },
+    });
     expect(otherSchema.status).toBe(406);
   });
 
   it('requests without a valid key or token are refused', async () => {
     const base = `${t.backend.url}/rest/v1/builtin_agents`;
     expect((await fetch(base)).status).toBe(401);
-    expect((await fetch(base, { headers: { apikey: 'sb_publishable_wrong_wrong_wrong_wrong_wrong_1' } })).status).toBe(401);
+    expect(
+      (await fetch(base, { headers: { apikey: 'sb_publishable_wrong_wrong_wrong_wrong_wrong_1' } }))
+        .status,
+    ).toBe(401);
     const forged = 'eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoic2VydmljZV9yb2xlIn0.bad-signature';
-    expect((await fetch(base, { headers: { apikey: t.backend.anonKey, authorization: `Bearer ${forged}` } })).status).toBe(401);
+    expect(
+      (
+        await fetch(base, {
+          headers: { apikey: t.backend.anonKey, authorization: `Bearer ${forged}` },
+        })
+      ).status,
+    ).toBe(401);
     // as at the hosted gateway, a token alone is not enough: the apikey must come too
-    const noKey = await fetch(base, { headers: { authorization: `Bearer ${t.backend.serviceRoleKey}` } });
-    expect([noKey.status, ((await noKey.json()) as { message: string }).message]).toEqual([401, 'No API key found in request']);
+    const noKey = await fetch(base, {
+      headers: { authorization: `Bearer ${t.backend.serviceRoleKey}` },
+    });
+    expect([noKey.status, ((await noKey.json()) as { message: string }).message]).toEqual([
+      401,
+      'No API key found in request',
+    ]);
     // a correctly signed token without an expiry never expires: refused
-    const secret = new TextEncoder().encode(readFileSync(path.join(t.backend.dataDir, 'jwt-secret'), 'utf8').trim());
-    const endless = await new SignJWT({ role: 'service_role' }).setProtectedHeader({ alg: 'HS256' }).sign(secret);
-    const expiring = await new SignJWT({ role: 'service_role' }).setProtectedHeader({ alg: 'HS256' }).setExpirationTime('1h').sign(secret);
-    const withToken = (token: string) => fetch(base, { headers: { apikey: t.backend.anonKey, authorization: `Bearer ${token}` } });
+    const secret = new TextEncoder().encode(
+      readFileSync(path.join(t.backend.dataDir, 'jwt-secret'), 'utf8').trim(),
+    );
+    const endless = await new SignJWT({ role: 'service_role' })
+      .setProtectedHeader({ alg: 'HS256' })
+      .sign(secret);
+    const expiring = await new SignJWT({ role: 'service_role' })
+      .setProtectedHeader({ alg: 'HS256' })
+      .setExpirationTime('1h')
+      .sign(secret);
+    const withToken = (token: string) =>
+      fetch(base, { headers: { apikey: t.backend.anonKey, authorization: `Bearer ${token}` } });
     expect((await withToken(endless)).status).toBe(401);
     expect((await withToken(expiring)).status).toBe(200);
   });
@@ -83,7 +110,11 @@ describe('hostile input', () => {
   it('deeply nested JSON and malformed percent-escapes are the client’s error (400), not the server’s', async () => {
     const { client } = await t.user('deep');
     const token = (await client.auth.getSession()).data.session!.access_token;
-    const headers = { apikey: t.backend.anonKey, authorization: `Bearer ${token}`, 'content-type': 'application/json' };
+    const headers = {
+      apikey: t.backend.anonKey,
+      authorization: `Bearer ${token}`,
+      'content-type': 'application/json',
+    };
     const deep = '['.repeat(5000) + ']'.repeat(5000);
     const cases: [string, string, string | undefined][] = [
       ['POST', '/rest/v1/jobs', `{"title":"deep","options":{"x":${deep}}}`],
@@ -104,7 +135,9 @@ describe('hostile input', () => {
     const { client } = await t.user('big');
     const huge = await client.from('jobs').insert({ title: 'x'.repeat(200 * 1024) });
     expect(huge.status).toBe(413);
-    const upload = await client.storage.from('job-artifacts').upload('x/input/big.bin', new Blob([new Uint8Array(300 * 1024)]));
+    const upload = await client.storage
+      .from('job-artifacts')
+      .upload('x/input/big.bin', new Blob([new Uint8Array(300 * 1024)]));
     expect(upload.error).not.toBeNull();
     const res = await fetch(`${t.backend.url}/health`);
     expect(res.status).toBe(200);
@@ -120,19 +153,32 @@ describe('hostile input', () => {
     }
     // dot segments hidden in an encoded slash (fetch itself resolves plain ones)
     const token = (await client.auth.getSession()).data.session!.access_token;
-    const sneaky = await fetch(`${t.backend.url}/storage/v1/object/job-artifacts/${job.id}%2F..%2F..%2Fx.txt`, {
-      method: 'POST',
-      headers: { apikey: t.backend.anonKey, authorization: `Bearer ${token}`, 'content-type': 'text/plain' },
-      body: 'x',
-    });
+    const sneaky = await fetch(
+      `${t.backend.url}/storage/v1/object/job-artifacts/${job.id}%2F..%2F..%2Fx.txt`,
+      {
+        method: 'POST',
+        headers: {
+          apikey: t.backend.anonKey,
+          authorization: `Bearer ${token}`,
+          'content-type': 'text/plain',
+        },
+        body: 'x',
+      },
+    );
     expect(sneaky.status).toBe(400);
-    const ok = await client.storage.from('job-artifacts').upload(`${job.id}/input/报告.pdf`, new Blob(['%PDF']), {
-      contentType: 'application/pdf',
-    });
+    const ok = await client.storage
+      .from('job-artifacts')
+      .upload(`${job.id}/input/报告.pdf`, new Blob(['%PDF']), {
+        contentType: 'application/pdf',
+      });
     expect(ok.error).toBeNull();
-    const again = await client.storage.from('job-artifacts').upload(`${job.id}/input/报告.pdf`, new Blob(['x']));
+    const again = await client.storage
+      .from('job-artifacts')
+      .upload(`${job.id}/input/报告.pdf`, new Blob(['x']));
     expect(again.error?.message).toBe('The resource already exists');
-    const replaced = await client.storage.from('job-artifacts').upload(`${job.id}/input/报告.pdf`, new Blob(['new']), { upsert: true });
+    const replaced = await client.storage
+      .from('job-artifacts')
+      .upload(`${job.id}/input/报告.pdf`, new Blob(['new']), { upsert: true });
     expect(replaced.error).toBeNull();
     const data = await client.storage.from('job-artifacts').download(`${job.id}/input/报告.pdf`);
     expect(await data.data!.text()).toBe('new');

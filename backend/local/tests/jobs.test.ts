@@ -12,27 +12,49 @@ describe('job lifecycle', () => {
   it('draft → queued → claimed → running → succeeded, with status events', async () => {
     const { client: owner } = await t.user('owner');
     const { client: worker } = await t.worker('w-life');
-    const job = (await owner.from('jobs').insert({ title: 'Review', engine: 'claude-code' }).select().single()).data!;
+    const job = (
+      await owner.from('jobs').insert({ title: 'Review', engine: 'claude-code' }).select().single()
+    ).data!;
     expect(job).toMatchObject({ status: 'draft', options: {}, metadata: {}, priority: 0 });
 
     const cancelDraft = await owner.rpc('cancel_job', { p_job_id: job.id });
-    expect(cancelDraft.error?.message).toMatch(/only a queued, claimed or running job can be cancelled/);
+    expect(cancelDraft.error?.message).toMatch(
+      /only a queued, claimed or running job can be cancelled/,
+    );
     const submitted = await owner.rpc('submit_job', { p_job_id: job.id });
     expect(submitted.data).toMatchObject({ id: job.id, status: 'queued' });
-    expect((await owner.rpc('submit_job', { p_job_id: job.id })).error?.message).toMatch(/only a draft/);
+    expect((await owner.rpc('submit_job', { p_job_id: job.id })).error?.message).toMatch(
+      /only a draft/,
+    );
 
     const claimed = await worker.rpc('claim_job');
-    expect(claimed.data).toEqual([expect.objectContaining({ id: job.id, status: 'claimed', worker_id: 'w-life' })]);
-    expect((await worker.rpc('start_job', { p_job_id: job.id })).data).toMatchObject({ status: 'running' });
-    const ev = await worker.from('job_events').insert({ job_id: job.id, kind: 'log', message: 'working' });
+    expect(claimed.data).toEqual([
+      expect.objectContaining({ id: job.id, status: 'claimed', worker_id: 'w-life' }),
+    ]);
+    expect((await worker.rpc('start_job', { p_job_id: job.id })).data).toMatchObject({
+      status: 'running',
+    });
+    const ev = await worker
+      .from('job_events')
+      .insert({ job_id: job.id, kind: 'log', message: 'working' });
     expect(ev.error).toBeNull();
-    const done = await worker.rpc('finish_job', { p_job_id: job.id, p_status: 'succeeded', p_result_summary: '# Done' });
+    const done = await worker.rpc('finish_job', {
+      p_job_id: job.id,
+      p_status: 'succeeded',
+      p_result_summary: '# Done',
+    });
     expect(done.data).toMatchObject({ status: 'succeeded', result_summary: '# Done' });
     expect(done.data.finished_at).not.toBeNull();
     // once finished the worker may not append any more
-    expect((await worker.from('job_events').insert({ job_id: job.id, kind: 'log' })).error).not.toBeNull();
+    expect(
+      (await worker.from('job_events').insert({ job_id: job.id, kind: 'log' })).error,
+    ).not.toBeNull();
 
-    const events = await owner.from('job_events').select('kind,message').eq('job_id', job.id).order('id');
+    const events = await owner
+      .from('job_events')
+      .select('kind,message')
+      .eq('job_id', job.id)
+      .order('id');
     expect(events.data).toEqual([
       { kind: 'status', message: 'queued' },
       { kind: 'status', message: 'claimed' },
@@ -45,21 +67,40 @@ describe('job lifecycle', () => {
   it('cancel sets finished_at and the worker learns of it', async () => {
     const { client: owner } = await t.user('canceller');
     const { client: worker } = await t.worker('w-cancel', { engines: ['codex'] });
-    const job = (await owner.from('jobs').insert({ title: 'x', engine: 'codex', target_worker_id: 'w-cancel' }).select().single()).data!;
+    const job = (
+      await owner
+        .from('jobs')
+        .insert({ title: 'x', engine: 'codex', target_worker_id: 'w-cancel' })
+        .select()
+        .single()
+    ).data!;
     await owner.rpc('submit_job', { p_job_id: job.id });
     await worker.rpc('claim_job');
     const cancelled = await owner.rpc('cancel_job', { p_job_id: job.id });
     expect(cancelled.data).toMatchObject({ status: 'cancelled' });
     expect(cancelled.data.finished_at).not.toBeNull();
-    expect((await worker.rpc('start_job', { p_job_id: job.id })).error?.message).toBe('the job was cancelled');
-    expect((await worker.from('jobs').select('status').eq('id', job.id).single()).data?.status).toBe('cancelled');
+    expect((await worker.rpc('start_job', { p_job_id: job.id })).error?.message).toBe(
+      'the job was cancelled',
+    );
+    expect(
+      (await worker.from('jobs').select('status').eq('id', job.id).single()).data?.status,
+    ).toBe('cancelled');
   });
 
   it('claim order and eligibility: priority, age, target worker, engine, agent', async () => {
     const { client: owner } = await t.user('orderer');
-    const { client: worker } = await t.worker('w-order', { engines: ['claude-code'], capabilities: { builtin_agents: ['talvor'] } });
+    const { client: worker } = await t.worker('w-order', {
+      engines: ['claude-code'],
+      capabilities: { builtin_agents: ['talvor'] },
+    });
     const make = async (fields: Record<string, unknown>) => {
-      const j = (await owner.from('jobs').insert({ title: JSON.stringify(fields), ...fields }).select().single()).data!;
+      const j = (
+        await owner
+          .from('jobs')
+          .insert({ title: JSON.stringify(fields), ...fields })
+          .select()
+          .single()
+      ).data!;
       await owner.rpc('submit_job', { p_job_id: j.id });
       return j.id as string;
     };
@@ -82,10 +123,18 @@ describe('job lifecycle', () => {
 
   it('two workers claiming at once never take the same job', async () => {
     const { client: owner } = await t.user('many');
-    const workers = await Promise.all(['w-race-1', 'w-race-2', 'w-race-3'].map((id) => t.worker(id, { engines: ['opencode'] })));
+    const workers = await Promise.all(
+      ['w-race-1', 'w-race-2', 'w-race-3'].map((id) => t.worker(id, { engines: ['opencode'] })),
+    );
     const ids: string[] = [];
     for (let i = 0; i < 12; i++) {
-      const j = (await owner.from('jobs').insert({ title: `r${i}`, engine: 'opencode' }).select().single()).data!;
+      const j = (
+        await owner
+          .from('jobs')
+          .insert({ title: `r${i}`, engine: 'opencode' })
+          .select()
+          .single()
+      ).data!;
       await owner.rpc('submit_job', { p_job_id: j.id });
       ids.push(j.id);
     }

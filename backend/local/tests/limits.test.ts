@@ -43,15 +43,20 @@ describe('throttling', () => {
     // the account is shielded now, even from its right password, with the auth service's text
     expect(await signIn(email, 'correct horse battery')).toEqual({
       status: 429,
-      body: expect.objectContaining({ error_code: 'over_request_rate_limit', msg: 'Request rate limit reached' }),
+      body: expect.objectContaining({
+        error_code: 'over_request_rate_limit',
+        msg: 'Request rate limit reached',
+      }),
     });
     // other accounts are still tried, until this address has used its budget (8)
     const statuses: number[] = [];
-    for (let i = 0; i < 5; i++) statuses.push((await signIn(`nobody-${i % 2}@example.test`, 'x')).status);
+    for (let i = 0; i < 5; i++)
+      statuses.push((await signIn(`nobody-${i % 2}@example.test`, 'x')).status);
     expect(statuses).toEqual([400, 400, 400, 400, 429]);
 
     const checks: number[] = [];
-    for (let i = 0; i < 4; i++) checks.push((await t.anon().rpc('invitation_valid', { p_code: 'ABCDEFGHJK' })).status);
+    for (let i = 0; i < 4; i++)
+      checks.push((await t.anon().rpc('invitation_valid', { p_code: 'ABCDEFGHJK' })).status);
     expect(checks).toEqual([200, 200, 200, 429]);
   });
 });
@@ -59,7 +64,11 @@ describe('throttling', () => {
 describe('password hashing', () => {
   it('runs one at a time with two waiting; a flood beyond that is refused at once', async () => {
     const other = await startTestBackend({
-      rateLimits: { failedSignInPerEmail: { burst: 1000, perHour: 1 }, concurrentHashes: 1, hashQueue: 2 },
+      rateLimits: {
+        failedSignInPerEmail: { burst: 1000, perHour: 1 },
+        concurrentHashes: 1,
+        hashQueue: 2,
+      },
     });
     try {
       const attempt = () =>
@@ -69,7 +78,10 @@ describe('password hashing', () => {
           body: JSON.stringify({ email: other.seeded.admin.email, password: 'wrong password' }),
         }).then((r) => r.status);
       const statuses = await Promise.all(Array.from({ length: 20 }, attempt));
-      const counts = { refused: statuses.filter((s) => s === 429).length, checked: statuses.filter((s) => s === 400).length };
+      const counts = {
+        refused: statuses.filter((s) => s === 429).length,
+        checked: statuses.filter((s) => s === 400).length,
+      };
       expect(counts.refused + counts.checked).toBe(20);
       expect(counts.checked).toBeGreaterThanOrEqual(3);
       expect(counts.refused).toBeGreaterThan(0);
@@ -80,17 +92,22 @@ describe('password hashing', () => {
 });
 
 describe('websockets', () => {
-  const socketUrl = () => `${t.backend.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${t.backend.anonKey}&vsn=2.0.0`;
+  const socketUrl = () =>
+    `${t.backend.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${t.backend.anonKey}&vsn=2.0.0`;
   const open = (options: WebSocket.ClientOptions = {}) =>
     new Promise<WebSocket>((resolve, reject) => {
       const ws = new WebSocket(socketUrl(), options);
       ws.once('open', () => resolve(ws));
       ws.once('error', reject);
     });
-  const closed = (ws: WebSocket) => new Promise<number>((resolve) => ws.once('close', (code) => resolve(code)));
+  const closed = (ws: WebSocket) =>
+    new Promise<number>((resolve) => ws.once('close', (code) => resolve(code)));
   const heartbeats = (ws: WebSocket) => {
     let ref = 0;
-    const timer = setInterval(() => ws.send(JSON.stringify([null, String(++ref), 'phoenix', 'heartbeat', {}])), 150);
+    const timer = setInterval(
+      () => ws.send(JSON.stringify([null, String(++ref), 'phoenix', 'heartbeat', {}])),
+      150,
+    );
     ws.once('close', () => clearInterval(timer));
     return timer;
   };
@@ -114,11 +131,26 @@ describe('websockets', () => {
     heartbeats(ws);
     const replies: unknown[] = [];
     ws.on('message', (data) => {
-      const [, ref, , event, payload] = JSON.parse(data.toString()) as [string, string, string, string, { status: string; response: unknown }];
-      if (event === 'phx_reply' && ref !== null && Number(ref) >= 100) replies.push([ref, payload.status, payload.response]);
+      const [, ref, , event, payload] = JSON.parse(data.toString()) as [
+        string,
+        string,
+        string,
+        string,
+        { status: string; response: unknown },
+      ];
+      if (event === 'phx_reply' && ref !== null && Number(ref) >= 100)
+        replies.push([ref, payload.status, payload.response]);
     });
     for (const n of [1, 2, 3]) {
-      ws.send(JSON.stringify([String(n), String(100 + n), `realtime:room-${n}`, 'phx_join', { config: {} }]));
+      ws.send(
+        JSON.stringify([
+          String(n),
+          String(100 + n),
+          `realtime:room-${n}`,
+          'phx_join',
+          { config: {} },
+        ]),
+      );
     }
     const end = Date.now() + 5000;
     while (replies.length < 3 && Date.now() < end) await sleep(20);
@@ -136,10 +168,14 @@ describe('slow request bodies', () => {
   function trickle(route: string, headers: Record<string, string>, total: number, everyMs: number) {
     return new Promise<number>((resolve) => {
       const u = new URL(route, t.backend.url);
-      const req = http.request(u, { method: 'POST', headers: { ...headers, 'content-length': String(total) } }, (res) => {
-        res.resume();
-        resolve(res.statusCode ?? 0);
-      });
+      const req = http.request(
+        u,
+        { method: 'POST', headers: { ...headers, 'content-length': String(total) } },
+        (res) => {
+          res.resume();
+          resolve(res.statusCode ?? 0);
+        },
+      );
       req.on('error', () => resolve(0));
       let sent = 0;
       const timer = setInterval(() => {
@@ -152,11 +188,23 @@ describe('slow request bodies', () => {
   }
 
   it('a JSON body that trickles in is answered 408, and so is a trickling upload', async () => {
-    const headers = { apikey: t.backend.anonKey, authorization: `Bearer ${t.backend.serviceRoleKey}` };
+    const headers = {
+      apikey: t.backend.anonKey,
+      authorization: `Bearer ${t.backend.serviceRoleKey}`,
+    };
     const started = Date.now();
-    const json = await trickle('/rest/v1/jobs', { ...headers, 'content-type': 'application/json' }, 200, 100);
-    const upload = await trickle('/storage/v1/object/job-artifacts/x/input/slow.bin',
-      { ...headers, 'content-type': 'application/octet-stream' }, 100_000, 100);
+    const json = await trickle(
+      '/rest/v1/jobs',
+      { ...headers, 'content-type': 'application/json' },
+      200,
+      100,
+    );
+    const upload = await trickle(
+      '/storage/v1/object/job-artifacts/x/input/slow.bin',
+      { ...headers, 'content-type': 'application/octet-stream' },
+      100_000,
+      100,
+    );
     expect([json, upload]).toEqual([408, 408]);
     expect(Date.now() - started).toBeLessThan(15_000);
   });

@@ -22,7 +22,9 @@ async function signUp(code: string, displayName?: string) {
 describe('sign-up with invitation codes', () => {
   it('a valid code creates the account, its profile and a session, and uses the code', async () => {
     const code = await t.newCode({ max_uses: 2 });
-    expect((await t.anon().rpc('invitation_valid', { p_code: ` ${code.toLowerCase()} ` })).data).toBe(true);
+    expect(
+      (await t.anon().rpc('invitation_valid', { p_code: ` ${code.toLowerCase()} ` })).data,
+    ).toBe(true);
     const { c, data, error } = await signUp(code, '  Dana  ');
     expect(error).toBeNull();
     expect(data.session?.access_token).toBeTruthy();
@@ -33,7 +35,11 @@ describe('sign-up with invitation codes', () => {
   });
 
   it.each([
-    ['expired', { expires_at: new Date(Date.now() - 1000).toISOString() }, 'the invitation code has expired'],
+    [
+      'expired',
+      { expires_at: new Date(Date.now() - 1000).toISOString() },
+      'the invitation code has expired',
+    ],
     ['revoked', { revoked_at: new Date().toISOString() }, 'the invitation code has been revoked'],
     ['used up', { max_uses: 1, uses: 1 }, 'the invitation code has been used up'],
   ])('a %s code refuses the sign-up', async (_label, fields, message) => {
@@ -47,7 +53,9 @@ describe('sign-up with invitation codes', () => {
 
   it('unknown and missing codes refuse the sign-up', async () => {
     expect((await signUp('ZZZZZZZZZZ')).error?.message).toBe('the invitation code is invalid');
-    const r = await t.anon().auth.signUp({ email: 'nocode@example.test', password: 'secret-password' });
+    const r = await t
+      .anon()
+      .auth.signUp({ email: 'nocode@example.test', password: 'secret-password' });
     expect(r.error?.message).toBe('an invitation code is required to sign up');
   });
 
@@ -67,18 +75,24 @@ describe('sessions', () => {
   it('signs in, refreshes, reads and updates the user, and signs out', async () => {
     const code = await t.newCode();
     const email = `session-${++n}@example.test`;
-    await t.anon().auth.signUp({ email, password: 'secret-password', options: { data: { invite_code: code } } });
+    await t.anon().auth.signUp({
+      email,
+      password: 'secret-password',
+      options: { data: { invite_code: code } },
+    });
     const c = t.anon();
-    expect((await c.auth.signInWithPassword({ email, password: 'wrong-password' })).error?.message).toBe(
-      'Invalid login credentials',
-    );
+    expect(
+      (await c.auth.signInWithPassword({ email, password: 'wrong-password' })).error?.message,
+    ).toBe('Invalid login credentials');
     const signIn = await c.auth.signInWithPassword({ email, password: 'secret-password' });
     expect(signIn.error).toBeNull();
     const refreshed = await c.auth.refreshSession();
     expect(refreshed.error).toBeNull();
     expect(refreshed.data.session?.refresh_token).not.toBe(signIn.data.session?.refresh_token);
     // a used refresh token does not work twice
-    const reuse = await t.anon().auth.refreshSession({ refresh_token: signIn.data.session!.refresh_token });
+    const reuse = await t
+      .anon()
+      .auth.refreshSession({ refresh_token: signIn.data.session!.refresh_token });
     expect(reuse.error).not.toBeNull();
     const updated = await c.auth.updateUser({ data: { display_name: 'New' } });
     expect(updated.data.user?.user_metadata.display_name).toBe('New');
@@ -94,11 +108,15 @@ describe('sessions', () => {
     const list = await t.service.auth.admin.listUsers();
     expect(list.data.users.some((u) => u.email === t.seeded.admin.email)).toBe(true);
     const created = await t.service.auth.admin.createUser({
-      email: 'made@example.test', password: 'secret-password', email_confirm: true,
+      email: 'made@example.test',
+      password: 'secret-password',
+      email_confirm: true,
       app_metadata: { role: 'user' },
     });
     expect(created.error).toBeNull();
-    const upd = await t.service.auth.admin.updateUserById(created.data.user!.id, { app_metadata: { role: 'admin' } });
+    const upd = await t.service.auth.admin.updateUserById(created.data.user!.id, {
+      app_metadata: { role: 'admin' },
+    });
     expect(upd.data.user?.app_metadata.role).toBe('admin');
     expect((await t.service.auth.admin.deleteUser(created.data.user!.id)).error).toBeNull();
   });
@@ -111,15 +129,21 @@ describe('e-mail confirmation', () => {
       const code = await other.newCode();
       const c = client(other.backend.url, other.backend.anonKey);
       const email = 'confirm@example.test';
-      const r = await c.auth.signUp({ email, password: 'secret-password', options: { data: { invite_code: code } } });
+      const r = await c.auth.signUp({
+        email,
+        password: 'secret-password',
+        options: { data: { invite_code: code } },
+      });
       expect(r.error).toBeNull();
       expect(r.data.session).toBeNull();
       expect(r.data.user?.email).toBe(email);
-      expect((await c.auth.signInWithPassword({ email, password: 'secret-password' })).error?.message).toBe(
-        'Email not confirmed',
-      );
+      expect(
+        (await c.auth.signInWithPassword({ email, password: 'secret-password' })).error?.message,
+      ).toBe('Email not confirmed');
       await other.service.auth.admin.updateUserById(r.data.user!.id, { email_confirm: true });
-      expect((await c.auth.signInWithPassword({ email, password: 'secret-password' })).error).toBeNull();
+      expect(
+        (await c.auth.signInWithPassword({ email, password: 'secret-password' })).error,
+      ).toBeNull();
     } finally {
       await other.stop();
     }

@@ -1,5 +1,13 @@
 import { spawn, spawnSync } from 'node:child_process';
-import { chownSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import {
+  chownSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -65,12 +73,22 @@ describe('local backend', () => {
       const upgraded = await startBackend({ dataDir: old, port: 0 });
       try {
         const c = client(upgraded.url, upgraded.anonKey);
-        expect((await c.auth.signInWithPassword({ email: 'kept@example.test', password: 'kept password' })).error).toBeNull();
+        expect(
+          (
+            await c.auth.signInWithPassword({
+              email: 'kept@example.test',
+              password: 'kept password',
+            })
+          ).error,
+        ).toBeNull();
         expect((await c.from('jobs').select('title')).data).toEqual([{ title: 'kept job' }]);
         const roles = await upgraded.cluster.pool.query(
           `select rolname, rolsuper from pg_roles where rolname in ('postgres', 'supabase_admin') order by 1`,
         );
-        expect(roles.rows).toEqual([{ rolname: 'postgres', rolsuper: false }, { rolname: 'supabase_admin', rolsuper: true }]);
+        expect(roles.rows).toEqual([
+          { rolname: 'postgres', rolsuper: false },
+          { rolname: 'supabase_admin', rolsuper: true },
+        ]);
         const owners = await upgraded.cluster.pool.query(
           `select distinct n.nspname as schema, pg_get_userbyid(c.relowner) as owner
              from pg_class c join pg_namespace n on n.oid = c.relnamespace
@@ -86,7 +104,9 @@ describe('local backend', () => {
             where p.pronamespace = 'public'::regnamespace and p.prosecdef`,
         );
         expect(definers.rows).toEqual([{ owner: 'postgres' }]);
-        const applied = await upgraded.cluster.pool.query(`select count(*)::int as n from local_backend.migrations`);
+        const applied = await upgraded.cluster.pool.query(
+          `select count(*)::int as n from local_backend.migrations`,
+        );
         expect(applied.rows[0].n).toBe(readdirSync(MIGRATIONS_DIR).length);
       } finally {
         await upgraded.stop();
@@ -108,14 +128,41 @@ async function makeOldCluster(dir: string): Promise<void> {
     root ? ['runuser', ['-u', 'postgres', '--', cmd, ...args]] : [cmd, args];
   for (const d of [dir, pgData, socketDir]) {
     mkdirSync(d, { recursive: true, mode: 0o700 });
-    if (root) chownSync(d, Number(spawnSync('id', ['-u', 'postgres']).stdout), Number(spawnSync('id', ['-g', 'postgres']).stdout));
+    if (root)
+      chownSync(
+        d,
+        Number(spawnSync('id', ['-u', 'postgres']).stdout),
+        Number(spawnSync('id', ['-g', 'postgres']).stdout),
+      );
   }
-  const init = spawnSync(...as(`${PG_BIN}/initdb`, ['-D', pgData, '-U', 'postgres', '--auth=trust', '--no-sync', '--locale=C.UTF-8']));
+  const init = spawnSync(
+    ...as(`${PG_BIN}/initdb`, [
+      '-D',
+      pgData,
+      '-U',
+      'postgres',
+      '--auth=trust',
+      '--no-sync',
+      '--locale=C.UTF-8',
+    ]),
+  );
   expect(init.status, String(init.stderr)).toBe(0);
-  spawn(...as(`${PG_BIN}/postgres`, ['-D', pgData, '-k', socketDir, '-c', 'listen_addresses=', '-c', 'fsync=off']), {
-    stdio: 'ignore',
-    detached: true,
-  }).unref();
+  spawn(
+    ...as(`${PG_BIN}/postgres`, [
+      '-D',
+      pgData,
+      '-k',
+      socketDir,
+      '-c',
+      'listen_addresses=',
+      '-c',
+      'fsync=off',
+    ]),
+    {
+      stdio: 'ignore',
+      detached: true,
+    },
+  ).unref();
   let db: pg.Client;
   for (let i = 0; ; i++) {
     db = new pg.Client({ host: socketDir, user: 'postgres', database: 'postgres' });
@@ -127,8 +174,12 @@ async function makeOldCluster(dir: string): Promise<void> {
       await new Promise((r) => setTimeout(r, 100));
     }
   }
-  await db.query(readFileSync(path.join(here, 'fixtures', 'platform-before-hosted-roles.sql'), 'utf8'));
-  for (const file of readdirSync(MIGRATIONS_DIR).filter((f) => f <= '20250101000700_storage.sql').sort()) {
+  await db.query(
+    readFileSync(path.join(here, 'fixtures', 'platform-before-hosted-roles.sql'), 'utf8'),
+  );
+  for (const file of readdirSync(MIGRATIONS_DIR)
+    .filter((f) => f <= '20250101000700_storage.sql')
+    .sort()) {
     await db.query(readFileSync(path.join(MIGRATIONS_DIR, file), 'utf8'));
     await db.query('insert into local_backend.migrations (name) values ($1)', [file]);
   }
@@ -137,7 +188,9 @@ async function makeOldCluster(dir: string): Promise<void> {
      values ('kept@example.test', $1, now(), '{"provider":"email","providers":["email"],"role":"admin"}') returning id`,
     [await hashPassword('kept password')],
   );
-  await db.query(`insert into public.jobs (owner_id, title) values ($1, 'kept job')`, [user.rows[0]!.id]);
+  await db.query(`insert into public.jobs (owner_id, title) values ($1, 'kept job')`, [
+    user.rows[0]!.id,
+  ]);
   await db.end();
   await stopPostmaster(runningPostmaster(pgData)!);
 }
