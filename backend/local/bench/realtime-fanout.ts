@@ -66,7 +66,7 @@ async function openTab(url: string, apiKey: string, token: string, userId: strin
   return socket;
 }
 
-const backend = await startBenchBackend();
+const backend = await startBenchBackend('apart');
 try {
   await seed(backend, { adminPassword: PASSWORD });
   const service = client(backend.url, backend.serviceRoleKey);
