@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Backend benchmarks (bench/run.sh protocol: `--list` names them, a name runs only that
-# one). Each starts a throwaway local backend on 127.0.0.1 in a process of its own and is
-# cut off after BENCH_BACKEND_TIMEOUT seconds (default 300).
+# one). Each starts a throwaway local backend on 127.0.0.1 and is cut off after
+# BENCH_BACKEND_TIMEOUT seconds (default 300).
 #   realtime_latency  committed row → supabase-js callback, vs a LISTEN/NOTIFY round trip
 #   rest_overhead     the 500-job list through REST, vs the same query in SQL
 #   realtime_fanout   200 tabs, 100 changes/s for 60 s: p99 delivery vs a 250 ms budget

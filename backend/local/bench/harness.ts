@@ -1,11 +1,13 @@
-// What the backend benchmarks share: a backend in its own process, clients, quantiles
-// and the result line (`bench <name>: <ratio>x (<ours> vs <baseline>)`).
+// What the backend benchmarks share: a throwaway backend (in this process, or in one of
+// its own), clients, quantiles and the result line
+// (`bench <name>: <ratio>x (<ours> vs <baseline>)`).
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import pg from 'pg';
 import { client } from '../tests/helpers.ts';
+import { serveForBench, type BenchInfo } from './serve.ts';
 
 export { client };
 
@@ -20,7 +22,37 @@ export interface BenchBackend {
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-export async function startBenchBackend(): Promise<BenchBackend> {
+function benchBackend(info: BenchInfo, stop: () => Promise<void>): BenchBackend {
+  const pools: pg.Pool[] = [];
+  return {
+    ...info,
+    sql(max = 2) {
+      const pool = new pg.Pool({
+        host: info.socketDir,
+        user: 'postgres',
+        database: 'postgres',
+        max,
+      });
+      pools.push(pool);
+      return pool;
+    },
+    async stop() {
+      await Promise.all(pools.map((p) => p.end().catch(() => {})));
+      await stop();
+    },
+  };
+}
+
+/**
+ * `here`: the backend shares this process (and its event loop) with the clients, as the
+ * latency benchmarks have always measured it; `apart`: it runs in a process of its own,
+ * so that many clients' work does not slow it down.
+ */
+export async function startBenchBackend(where: 'here' | 'apart'): Promise<BenchBackend> {
+  if (where === 'here') {
+    const served = await serveForBench();
+    return benchBackend(served.info, served.stop);
+  }
   const child = spawn(
     path.join(here, '..', 'node_modules', '.bin', 'tsx'),
     [path.join(here, 'serve.ts')],
@@ -37,32 +69,11 @@ export async function startBenchBackend(): Promise<BenchBackend> {
     });
     child.once('exit', (code) => reject(new Error(`the benchmark backend exited (${code})`)));
   });
-  const info = JSON.parse(line) as {
-    url: string;
-    anonKey: string;
-    serviceRoleKey: string;
-    socketDir: string;
-  };
-  const pools: pg.Pool[] = [];
-  return {
-    ...info,
-    sql(max = 2) {
-      const pool = new pg.Pool({
-        host: info.socketDir,
-        user: 'postgres',
-        database: 'postgres',
-        max,
-      });
-      pools.push(pool);
-      return pool;
-    },
-    async stop() {
-      await Promise.all(pools.map((p) => p.end().catch(() => {})));
-      const exited = new Promise((r) => child.once('exit', r));
-      child.stdin!.end();
-      await exited;
-    },
-  };
+  return benchBackend(JSON.parse(line) as BenchInfo, async () => {
+    const exited = new Promise((r) => child.once('exit', r));
+    child.stdin!.end();
+    await exited;
+  });
 }
 
 /** A signed-up, signed-in account (the invitation made with the service role). */

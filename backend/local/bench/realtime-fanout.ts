@@ -92,7 +92,7 @@ async function openTab(
   return socket;
 }
 
-const backend = await startBenchBackend();
+const backend = await startBenchBackend('apart');
 try {
   await seed(backend, { adminPassword: PASSWORD });
   const service = client(backend.url, backend.serviceRoleKey);

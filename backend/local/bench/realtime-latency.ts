@@ -7,7 +7,7 @@ import { client, ms, quantile, report, signUp, startBenchBackend } from './harne
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 1000);
 
-const backend = await startBenchBackend();
+const backend = await startBenchBackend('here');
 try {
   await seed(backend, { adminPassword: 'bench-password-1' });
   const service = client(backend.url, backend.serviceRoleKey);
@@ -19,31 +19,34 @@ try {
   );
   const jobId = job.rows[0]!.id;
 
-  const sent = new Map<number, number>();
   const ours: number[] = [];
+  let sentAt = 0;
+  let arrived: (i: number) => void = () => {};
   const channel = user.client
     .channel(`corvane:job:${jobId}`)
     .on(
       'postgres_changes',
       { event: 'INSERT', schema: 'public', table: 'job_events', filter: `job_id=eq.${jobId}` },
-      (p) => {
-        const i = (p.new as { payload: { i: number } }).payload.i;
-        ours.push(performance.now() - sent.get(i)!);
-      },
+      (p) => arrived((p.new as { payload: { i: number } }).payload.i),
     );
   await new Promise<void>((resolve) => channel.subscribe((s) => s === 'SUBSCRIBED' && resolve()));
   for (let i = 0; i < EVENTS; i++) {
-    sent.set(i, performance.now());
+    // one event in flight at a time; a lost event fails the run instead of hanging it
+    const delivered = new Promise<void>((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`event ${i} never arrived`)), 10_000);
+      arrived = (n) => {
+        if (n !== i) return;
+        ours.push(performance.now() - sentAt);
+        clearTimeout(timer);
+        resolve();
+      };
+    });
+    sentAt = performance.now();
     await db.query(`insert into public.job_events (job_id, kind, payload) values ($1, 'log', $2)`, [
       jobId,
       { i },
     ]);
-    // one event in flight at a time; a lost event fails the run instead of hanging it
-    const deadline = performance.now() + 10_000;
-    while (ours.length <= i) {
-      if (performance.now() > deadline) throw new Error(`event ${i} never arrived`);
-      await new Promise((r) => setImmediate(r));
-    }
+    await delivered;
   }
 
   const listener = await db.connect();

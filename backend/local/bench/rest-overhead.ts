@@ -6,7 +6,7 @@ import { client, ms, quantile, report, signUp, startBenchBackend } from './harne
 
 const RUNS = 60;
 
-const backend = await startBenchBackend();
+const backend = await startBenchBackend('here');
 try {
   await seed(backend, { adminPassword: 'bench-password-1' });
   const service = client(backend.url, backend.serviceRoleKey);

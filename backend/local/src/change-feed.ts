@@ -87,8 +87,13 @@ export class ChangeFeed {
     client.on('notification', (n) => {
       if (n.channel === CHANNEL && n.payload) this.announce(n.payload);
     });
-    await client.connect();
-    await client.query(`listen ${CHANNEL}`);
+    try {
+      await client.connect();
+      await client.query(`listen ${CHANNEL}`);
+    } catch (err) {
+      await client.end().catch(() => {});
+      throw err;
+    }
     this.listener = client;
     this.catchUpDue = true;
     await this.catchUp();

@@ -288,9 +288,6 @@ declare
   seen boolean;
   v_statement text := 'local_backend_visible_' || p_table::oid;
 begin
-  if not exists (select 1 from pg_prepared_statements where name = v_statement) then
-    execute format('prepare %I (text[]) as %s', v_statement, p_check);
-  end if;
   for i in 1 .. coalesce(array_length(p_roles, 1), 0) loop
     if not has_table_privilege(p_roles[i], p_table, 'select') then
       verdicts := verdicts || false;
@@ -299,7 +296,13 @@ begin
     perform set_config('role', p_roles[i], true);
     perform set_config('request.jwt.claims', p_claims[i], true);
     begin
-      execute format('execute %I(%L)', v_statement, p_key) into seen;
+      begin
+        execute format('execute %I(%L)', v_statement, p_key) into seen;
+      exception when invalid_sql_statement_name then
+        -- the first check of this table on this connection
+        execute format('prepare %I (text[]) as %s', v_statement, p_check);
+        execute format('execute %I(%L)', v_statement, p_key) into seen;
+      end;
     exception when others then
       -- a policy that fails for this caller (a bad claim, say) hides the row from it only
       seen := false;
@@ -307,7 +310,6 @@ begin
     verdicts := verdicts || coalesce(seen, false);
   end loop;
   perform set_config('role', 'none', true);
-  perform set_config('request.jwt.claims', '', true);
   return verdicts;
 end
 $$;
