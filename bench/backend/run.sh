@@ -13,11 +13,11 @@ if [[ ${1:-} == --list ]]; then
 fi
 only=${1:-}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-cd "$here/../../backend/local"
+cd "$here"
 status=0
 for name in "${names[@]}"; do
   [[ -z $only || $only == "$name" ]] || continue
   timeout --kill-after=10 "${BENCH_BACKEND_TIMEOUT:-300}" \
-    ../../node_modules/.bin/tsx "bench/${name//_/-}.ts" || status=$?
+    ../../node_modules/.bin/tsx "${name//_/-}.ts" || status=$?
 done
 exit $status

@@ -1,7 +1,7 @@
 // rest_overhead: the page's job list (500 rows, newest first) through REST with
 // supabase-js, against the same query in SQL with node-postgres (p50 of each).
 import { performance } from 'node:perf_hooks';
-import { seed } from '../src/seed.ts';
+import { seed } from '../../backend/local/src/seed.ts';
 import { client, ms, quantile, report, signUp, startBenchBackend } from './harness.ts';
 
 const RUNS = 60;

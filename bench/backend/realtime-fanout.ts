@@ -10,7 +10,7 @@
 // browsers, and in one process on two cores that work, not the backend, would be measured.
 import { performance } from 'node:perf_hooks';
 import WebSocket from 'ws';
-import { seed } from '../src/seed.ts';
+import { seed } from '../../backend/local/src/seed.ts';
 import { client, ms, quantile, report, signUp, startBenchBackend } from './harness.ts';
 
 const USERS = 20;

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startBackend } from '../src/server.ts';
+import { startBackend } from '../../backend/local/src/server.ts';
 
 export interface BenchInfo {
   url: string;

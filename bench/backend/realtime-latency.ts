@@ -2,7 +2,7 @@
 // channel (p50 and p99 over BENCH_EVENTS events, one in flight at a time), against a
 // plain PostgreSQL LISTEN/NOTIFY round trip on the same cluster.
 import { performance } from 'node:perf_hooks';
-import { seed } from '../src/seed.ts';
+import { seed } from '../../backend/local/src/seed.ts';
 import { client, ms, quantile, report, signUp, startBenchBackend } from './harness.ts';
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 1000);

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import pg from 'pg';
-import { client } from '../tests/helpers.ts';
+import { client } from '../../backend/local/tests/helpers.ts';
 import { serveForBench, type BenchInfo } from './serve.ts';
 
 export { client };
@@ -54,7 +54,7 @@ export async function startBenchBackend(where: 'here' | 'apart'): Promise<BenchB
     return benchBackend(served.info, served.stop);
   }
   const child = spawn(
-    path.join(here, '..', 'node_modules', '.bin', 'tsx'),
+    path.join(here, '..', '..', 'node_modules', '.bin', 'tsx'),
     [path.join(here, 'serve.ts')],
     {
       stdio: ['pipe', 'pipe', 'inherit'],
