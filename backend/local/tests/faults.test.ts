@@ -169,7 +169,7 @@ describe('the postmaster’s lifecycle', () => {
     /** `tsx src/main.ts` as `make backend` runs it; tsx runs the backend in a child process. */
     const launch = async () => {
       const launcher = spawn(
-        path.resolve('node_modules/.bin/tsx'),
+        path.resolve('../../node_modules/.bin/tsx'),
         ['src/main.ts', '--data', dir, '--port', '0'],
         {
           env,
