@@ -6,12 +6,12 @@ import { fileURLToPath } from 'node:url';
 import { format, resolveConfig, type Options } from 'prettier';
 
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-/** The repository's settings live with the page until a configuration sits above the file. */
-const PAGE_CONFIG = path.join(REPO_ROOT, 'page', '.prettierrc.json');
+/** The workspace's settings, for output written outside the repository (tests). */
+const REPO_CONFIG = path.join(REPO_ROOT, '.prettierrc.json');
 
 async function settingsFor(filePath: string): Promise<Options> {
   const found = await resolveConfig(filePath, { editorconfig: false });
-  return found ?? (JSON.parse(readFileSync(PAGE_CONFIG, 'utf8')) as Options);
+  return found ?? (JSON.parse(readFileSync(REPO_CONFIG, 'utf8')) as Options);
 }
 
 export async function formatTypeScript(source: string, filePath: string): Promise<string> {
