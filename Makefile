@@ -25,8 +25,8 @@ $(STAMPS)/apt: tools/apt-packages.txt tools/setup-apt.sh
 	@touch $@
 
 # One npm workspace (package.json at the root): one install for every TypeScript package.
-$(NPM_STAMP): package.json package-lock.json $(wildcard */package.json */*/package.json) \
-              $(STAMPS)/apt
+NPM_MEMBERS  := page backend/local worker e2e bench tools/db-types
+$(NPM_STAMP): package.json package-lock.json $(NPM_MEMBERS:%=%/package.json) $(STAMPS)/apt
 	@mkdir -p $(STAMPS)
 	npm ci --no-audit --no-fund --loglevel=error
 	@touch $@
