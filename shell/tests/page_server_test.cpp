@@ -4,35 +4,17 @@
 #include <string>
 
 #include "shell/page_server.hpp"
+#include "web_update/tests/memory_assets.hpp"
 
 using corvane::shell::PageResponse;
 using corvane::shell::percent_decode;
 using corvane::shell::serve_page;
+using corvane::web_update::testing::MemoryAssets;
 
 namespace {
 
-// Page files held in memory.
-class MapSource final : public corvane::web_update::AssetSource {
- public:
-  explicit MapSource(std::map<std::string, std::string, std::less<>> files)
-      : files_(std::move(files)) {}
-  std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override {
-    auto it = files_.find(path);
-    if (it == files_.end()) return std::nullopt;
-    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
-  }
-  std::vector<std::string_view> paths() const override {
-    std::vector<std::string_view> keys;
-    for (const auto& [key, content] : files_) keys.push_back(key);
-    return keys;
-  }
-
- private:
-  std::map<std::string, std::string, std::less<>> files_;
-};
-
-MapSource source_of(std::map<std::string, std::string, std::less<>> files) {
-  return MapSource(std::move(files));
+MemoryAssets source_of(std::map<std::string, std::string, std::less<>> files) {
+  return MemoryAssets(std::move(files));
 }
 
 std::string body(const PageResponse& r) {
