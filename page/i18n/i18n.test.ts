@@ -1,6 +1,6 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { changeLanguage, hasText, i18n, initLocalisation, t, toggleLanguage, tOr } from './i18n';
-import { LOCALE_STORAGE_KEY, nextLanguage, storedLanguage } from './languages';
+import { LOCALE_STORAGE_KEY, nextLanguage } from './languages';
 import { localizedText } from './localizedText';
 import { en } from './locales/en';
 import { zhCN } from './locales/zh-CN';
@@ -50,25 +50,24 @@ describe('text tables', () => {
 });
 
 describe('localisation', () => {
+  // What the page looked like right after start, with an unknown language stored beforehand.
+  let atStart: { stored: string | null; language: string; lang: string };
+
   beforeAll(() => {
     localStorage.setItem(LOCALE_STORAGE_KEY, 'fr');
     initLocalisation();
+    atStart = {
+      stored: localStorage.getItem(LOCALE_STORAGE_KEY),
+      language: i18n.language,
+      lang: document.documentElement.lang,
+    };
   });
   beforeEach(async () => {
     await changeLanguage('zh-CN');
   });
 
   it('starts in Chinese for an unknown stored code and rewrites it only at the next change', async () => {
-    // The start above happened with "fr" stored; re-reading shows it untouched until a change.
-    expect(storedLanguage({ getItem: () => 'fr' })).toBe('zh-CN');
-    expect(storedLanguage({ getItem: () => 'en' })).toBe('en');
-    expect(
-      storedLanguage({
-        getItem: () => {
-          throw new Error('blocked');
-        },
-      }),
-    ).toBe('zh-CN');
+    expect(atStart).toEqual({ stored: 'fr', language: 'zh-CN', lang: 'zh-CN' });
     await changeLanguage('zh-CN');
     expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('zh-CN');
   });

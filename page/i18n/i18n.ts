@@ -32,14 +32,6 @@ function reflectLanguageOnDocument(language: string): void {
 /** Starts localisation in the stored language and keeps the document's lang and title in step. */
 export function initLocalisation(): I18n {
   if (i18n.isInitialized) return i18n;
-  i18n.on('languageChanged', (language) => {
-    reflectLanguageOnDocument(language);
-    try {
-      safeStorage()?.setItem(LOCALE_STORAGE_KEY, language);
-    } catch {
-      // Storage may be full or blocked; the language still changes for this page.
-    }
-  });
   void i18n.use(initReactI18next).init({
     resources: { 'zh-CN': { translation: zhCN }, en: { translation: en } },
     lng: storedLanguage(safeStorage()),
@@ -51,9 +43,18 @@ export function initLocalisation(): I18n {
     // Texts go into the page as text nodes, never as markup, so values need no escaping.
     interpolation: { escapeValue: false },
   });
-  // The init event above is not a change: reflect the start language without storing it, so
-  // an unknown stored value is only overwritten by the next real change.
+  // Init announces its start language as a change too. The listener joins only afterwards, so
+  // the start language is reflected without being stored: an unknown stored value stays until
+  // the user really changes the language.
   reflectLanguageOnDocument(i18n.language);
+  i18n.on('languageChanged', (language) => {
+    reflectLanguageOnDocument(language);
+    try {
+      safeStorage()?.setItem(LOCALE_STORAGE_KEY, language);
+    } catch {
+      // Storage may be full or blocked; the language still changes for this page.
+    }
+  });
   return i18n;
 }
 
