@@ -26,4 +26,6 @@ export const mutationKeys = {
   downloadBundle: ['artifacts', 'download-bundle'] as const,
   downloadArtifact: ['artifacts', 'download'] as const,
   updateProfile: ['profile', 'update'] as const,
+  createInvitation: ['invitations', 'create'] as const,
+  revokeInvitation: ['invitations', 'revoke'] as const,
 };
