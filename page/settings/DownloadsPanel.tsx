@@ -37,7 +37,7 @@ function ShellDownloads() {
 
   const choose = async () => {
     try {
-      const picked = await pickFolder(folder ?? systemFolder);
+      const picked = await pickFolder(folder ?? systemFolder, t('settings.downloadDir'));
       if (picked) setFolder(picked);
     } catch (error) {
       showToast({ type: 'error', title: t('common.error'), message: errorText(error) });

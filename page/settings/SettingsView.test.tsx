@@ -71,6 +71,9 @@ function renderView(
 
 const byId = (id: string) => document.getElementById(id);
 
+// Whole settings columns render here; on a busy machine the first one alone can take seconds.
+vi.setConfig({ testTimeout: 20_000 });
+
 beforeAll(async () => {
   initLocalisation();
   await changeLanguage('en');

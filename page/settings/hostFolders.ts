@@ -14,11 +14,13 @@ export async function defaultDownloadDir(): Promise<string | null> {
 }
 
 /**
- * The system's folder dialog, starting at `start` when given; the picked folder, or null when
- * the user cancels. The pick joins the shell's file scope with everything below it.
+ * The system's folder dialog, titled `title` and starting at `start` when given; the picked
+ * folder, or null when the user cancels. The pick joins the shell's file scope with everything
+ * below it.
  */
-export async function pickFolder(start: string | null): Promise<string | null> {
+export async function pickFolder(start: string | null, title?: string): Promise<string | null> {
   const picked = await invoke('dialog:open', {
+    ...(title ? { title } : {}),
     directory: true,
     recursive: true,
     multiple: false,
