@@ -3,7 +3,7 @@
 //   app/  →  features  →  kit/ and data/  →  shell/ and i18n/
 //
 // - app/ (boot, providers, routes, views, mounts, screens, the frame) may import everything.
-// - Features (jobs/, workers/, viewers/, and settings/, updates/, invitations/ when they come)
+// - Features (jobs/, workers/, viewers/, settings/, updates/, invitations/)
 //   never import app/ and never import each other, except that a feature listed in
 //   FEATURE_USES may import the other feature's index.ts, which says what it offers and why.
 // - kit/ (widgets) and data/ (backend, session, keys, records, live channels) import no feature
@@ -29,7 +29,7 @@ const FEATURE_USES = {
   jobs: ['workers', 'viewers'],
   workers: [],
   viewers: [],
-  settings: [],
+  settings: ['viewers'],
   updates: [],
   invitations: [],
 };

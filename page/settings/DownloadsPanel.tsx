@@ -8,8 +8,7 @@ import { useTexts } from '../i18n/useTexts';
 import { Icon } from '../kit/icons';
 import { showToast } from '../kit/toasts';
 import { inShell } from '../shell/bridge';
-import { downloadAskAtom, downloadFolderAtom } from './downloadPreferences';
-import { defaultDownloadDir, pickFolder } from './hostFolders';
+import { defaultDownloadDir, downloadAskAtom, downloadDirAtom, pickFolder } from '../viewers';
 import { SettingRow } from './SettingRow';
 import { SettingsPanel } from './SettingsPanel';
 
@@ -30,7 +29,7 @@ function useSystemDownloadDir(): string | null {
 
 function ShellDownloads() {
   const { t } = useTexts();
-  const [folder, setFolder] = useAtom(downloadFolderAtom);
+  const [folder, setFolder] = useAtom(downloadDirAtom);
   const [ask, setAsk] = useAtom(downloadAskAtom);
   const systemFolder = useSystemDownloadDir();
   const shown = folder ?? systemFolder ?? '—';

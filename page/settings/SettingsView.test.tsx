@@ -9,7 +9,7 @@ import { queryKeys } from '../data/keys';
 import { sessionAtom } from '../data/session';
 import { changeLanguage, initLocalisation } from '../i18n/i18n';
 import { DownloadsPanel } from './DownloadsPanel';
-import { DOWNLOAD_ASK_KEY, DOWNLOAD_DIR_KEY } from './downloadPreferences';
+import { DOWNLOAD_ASK_KEY, DOWNLOAD_DIR_KEY } from '../viewers';
 import { SettingsView } from './SettingsView';
 
 // The page counts as running inside the desktop shell in this file: the bridge must be there

@@ -1,8 +1,9 @@
 // Download preferences: the folder for downloads (null = the system's downloads folder) and
-// whether every download asks where to save. Stored JSON-encoded; the folder's atom (for the
-// settings view) follows changes made in other windows.
-import { atomWithStorage, createJSONStorage } from 'jotai/utils';
-import { readPreference } from '../kit/preferences';
+// whether every download asks where to save. Stored JSON-encoded; the atoms (for the settings
+// view) follow changes made in other windows, and the save flow reads the stored values afresh
+// for every download.
+import { atomWithStorage } from 'jotai/utils';
+import { readPreference, validatedStorage } from '../kit/preferences';
 
 export const DOWNLOAD_DIR_KEY = 'corvane-download-dir';
 export const DOWNLOAD_ASK_KEY = 'corvane-download-ask';
@@ -11,29 +12,17 @@ const isFolder = (value: unknown): value is string | null =>
   value === null || (typeof value === 'string' && value !== '');
 const isFlag = (value: unknown): value is boolean => typeof value === 'boolean';
 
-function validatedJsonStorage<T>(valid: (value: unknown) => value is T) {
-  const json = createJSONStorage<T>(() => window.localStorage);
-  return {
-    getItem: (key: string, initial: T): T => readPreference(key, valid, initial),
-    setItem: (key: string, value: T) => json.setItem(key, value),
-    removeItem: (key: string) => json.removeItem(key),
-    subscribe: (key: string, callback: (value: T) => void, initial: T) => {
-      // Other windows of the page change the value through the storage event.
-      const onStorage = (event: StorageEvent) => {
-        if (event.storageArea === window.localStorage && event.key === key) {
-          callback(readPreference(key, valid, initial));
-        }
-      };
-      window.addEventListener('storage', onStorage);
-      return () => window.removeEventListener('storage', onStorage);
-    },
-  };
-}
-
 export const downloadDirAtom = atomWithStorage<string | null>(
   DOWNLOAD_DIR_KEY,
   null,
-  validatedJsonStorage(isFolder),
+  validatedStorage(isFolder),
+  { getOnInit: true },
+);
+
+export const downloadAskAtom = atomWithStorage<boolean>(
+  DOWNLOAD_ASK_KEY,
+  false,
+  validatedStorage(isFlag),
   { getOnInit: true },
 );
 

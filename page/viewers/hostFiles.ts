@@ -1,5 +1,6 @@
-// The desktop shell's file facilities as the save flow uses them: the downloads folder, the
-// save dialog, scoped file writes and showing a file in the file manager.
+// The desktop shell's file facilities as the save flow and the download settings use them: the
+// downloads folder, the folder and save dialogs, scoped file writes and showing a file in the
+// file manager.
 import { inShell } from '../shell/bridge';
 import { invoke } from '../shell/commands';
 
@@ -12,6 +13,23 @@ export async function defaultDownloadDir(): Promise<string | null> {
     console.warn('The downloads folder is unknown', error);
     return null;
   }
+}
+
+/**
+ * The system's folder dialog, titled `title` and starting at `start` when given; the picked
+ * folder, or null when the user cancels. The pick joins the shell's file scope with everything
+ * below it.
+ */
+export async function pickFolder(start: string | null, title?: string): Promise<string | null> {
+  const picked = await invoke('dialog:open', {
+    ...(title ? { title } : {}),
+    directory: true,
+    recursive: true,
+    multiple: false,
+    ...(start ? { defaultPath: start } : {}),
+  });
+  if (Array.isArray(picked)) return picked[0] ?? null;
+  return picked;
 }
 
 export function pathExists(path: string): Promise<boolean> {
