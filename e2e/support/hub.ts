@@ -66,6 +66,38 @@ class NoSocket {
   }
 }
 
+export interface NewMember {
+  id: string;
+  email: string;
+  password: string;
+}
+
+/**
+ * Signs a new account up through the backend's public sign-up with an invitation code; the
+ * e-mail is made unique unless one is given.
+ */
+export async function signUpMember(
+  backend: Backend,
+  inviteCode: string,
+  options: { email?: string; displayName?: string } = {},
+): Promise<NewMember> {
+  const email =
+    options.email ?? `member.${Date.now()}.${Math.random().toString(36).slice(2, 8)}@example.test`;
+  const password = 'member password 1';
+  const data: Record<string, string> = { invite_code: inviteCode };
+  if (options.displayName !== undefined) data.display_name = options.displayName;
+  const created = await restClient(backend, backend.anonKey).auth.signUp({
+    email,
+    password,
+    options: { data },
+  });
+  const id = created.data.user?.id;
+  if (created.error || !id) {
+    throw new Error(`sign-up of ${email} failed: ${created.error?.message ?? 'no user'}`);
+  }
+  return { id, email, password };
+}
+
 /** Fills the sign-in form and waits for the signed-in frame. */
 export async function signIn(page: Page, email: string, password: string): Promise<void> {
   await page.fill('#auth-email', email);

@@ -3,7 +3,7 @@
 // an administrator neither sees the panel nor asks for the table.
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { restClient, signIn, useHub } from '../support/hub.ts';
+import { restClient, signIn, signUpMember, useHub } from '../support/hub.ts';
 
 const hub = useHub({
   invitations: 2,
@@ -76,13 +76,7 @@ describe('invitation administration', () => {
     expect(expires - Date.now()).toBeLessThanOrEqual(7 * DAY_MS);
     await expect(row(page, code).locator('.ys-invite-state').textContent()).resolves.toBe('Active');
 
-    const signUp = restClient(hub.backend, hub.backend.anonKey);
-    const created = await signUp.auth.signUp({
-      email: `invitee.${Date.now()}@example.test`,
-      password: 'invitee password 1',
-      options: { data: { invite_code: code } },
-    });
-    expect(created.error).toBeNull();
+    await signUpMember(hub.backend, code);
 
     await page.reload();
     await row(page, code).waitFor();
@@ -185,15 +179,7 @@ describe('invitation administration', () => {
 
 describe('a user who is not an administrator', () => {
   it('sees no invitation panel and sends no invitations request', async () => {
-    const email = `member.${Date.now()}@example.test`;
-    const password = 'member password 1';
-    const signUp = restClient(hub.backend, hub.backend.anonKey);
-    const created = await signUp.auth.signUp({
-      email,
-      password,
-      options: { data: { invite_code: hub.seeded.invitationCodes[1] } },
-    });
-    expect(created.error).toBeNull();
+    const { email, password } = await signUpMember(hub.backend, hub.seeded.invitationCodes[1]!);
 
     const context = await hub.browser.newContext();
     await context.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));

@@ -7,7 +7,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import type { RunningWorker } from '../../worker/src/worker.ts';
 import { plateDrawing } from '../../worker/src/drawings.ts';
 import { runDemoWorker } from '../support/jobs-worker.ts';
-import { navigate, restClient, signIn, useHub } from '../support/hub.ts';
+import { navigate, restClient, signIn, signUpMember, useHub } from '../support/hub.ts';
 
 let service: SupabaseClient;
 let worker: RunningWorker | undefined;
@@ -189,15 +189,9 @@ describe('jobs against the demo worker', () => {
   });
 
   it("never shows one user's jobs to another, live or loaded", async () => {
-    const email = 'second@example.test';
-    const password = 'second user password';
-    const signUp = restClient(hub.backend, hub.backend.anonKey);
-    const created = await signUp.auth.signUp({
-      email,
-      password,
-      options: { data: { invite_code: hub.seeded.invitationCodes[0] } },
+    const { email, password } = await signUpMember(hub.backend, hub.seeded.invitationCodes[0]!, {
+      email: 'second@example.test',
     });
-    expect(created.error).toBeNull();
     const other = await hub.browser.newContext();
     await other.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
     const second = await other.newPage();

@@ -3,7 +3,7 @@
 // the display name round-trips trimmed, with a refused update reported and the text kept.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { restClient, signIn, useHub } from '../support/hub.ts';
+import { restClient, signIn, signUpMember, useHub } from '../support/hub.ts';
 
 const hub = useHub({ invitations: 2, signedInTab: { path: '/settings' } });
 
@@ -92,26 +92,19 @@ describe('account profile', () => {
   });
 
   it('reports an update the backend refuses and keeps the typed name', async () => {
-    const email = `member.${Date.now()}@example.test`;
-    const password = 'member password 1';
-    const signUp = restClient(hub.backend, hub.backend.anonKey);
-    const created = await signUp.auth.signUp({
-      email,
-      password,
-      options: { data: { invite_code: hub.seeded.invitationCodes[0], display_name: 'Member' } },
+    const member = await signUpMember(hub.backend, hub.seeded.invitationCodes[0]!, {
+      displayName: 'Member',
     });
-    expect(created.error).toBeNull();
     const context = await hub.browser.newContext();
     await context.addInitScript(() => localStorage.setItem('corvane-locale', 'en'));
     const page = await context.newPage();
     await page.goto(hub.server.url + '/settings');
-    await signIn(page, email, password);
+    await signIn(page, member.email, member.password);
     await page.waitForSelector('#settings-display-name-input');
 
     // Row-level security lets a user change only a row it can see; without the row the update
     // reaches nothing and the page is told so.
-    const userId = created.data.user!.id;
-    await service().from('profiles').delete().eq('id', userId);
+    await service().from('profiles').delete().eq('id', member.id);
     await page.fill('#settings-display-name-input', 'Nobody');
     await page.click('#settings-account button[type=submit]');
     await page.locator('.ys-toast', { hasText: 'Something went wrong' }).waitFor();
