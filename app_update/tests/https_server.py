@@ -8,6 +8,7 @@ Paths:
   /files/<name>          the file with its length
   /nolength/<name>       the file without a length, ended by closing the connection
   /short/<name>          announces the file's length, sends half of it, closes
+  /slow/<name>           the file with its length, 256 KiB every 50 ms
   /status/<code>         that status with a short body
   /redirect/<path>       302 to https://127.0.0.1:<port>/<path>
   /redirect-http/<path>  302 to http://127.0.0.1:<port>/<path>
@@ -16,6 +17,7 @@ HEAD is answered like GET without the body.
 import os
 import ssl
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 FILES, CERT, KEY = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -54,7 +56,7 @@ class Handler(BaseHTTPRequestHandler):
         if send_body:
             self.wfile.write(body)
 
-    def stream(self, path, announce, send, send_body):
+    def stream(self, path, announce, send, send_body, pause=0.0):
         size = os.path.getsize(path)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
@@ -68,24 +70,29 @@ class Handler(BaseHTTPRequestHandler):
             return
         left = size if send is None else send
         with open(path, "rb") as f:
+            chunk = (256 << 10) if pause else CHUNK
             while left > 0:
-                data = f.read(min(CHUNK, left))
+                data = f.read(min(chunk, left))
                 if not data:
                     break
                 self.wfile.write(data)
                 left -= len(data)
+                if pause:
+                    time.sleep(pause)
         if send is not None:
             self.close_connection = True
 
     def handle_request(self, send_body):
         kind, _, rest = self.path.lstrip("/").partition("/")
         port = self.server.server_address[1]
-        if kind in ("files", "nolength", "short"):
+        if kind in ("files", "nolength", "short", "slow"):
             path = self.file_path(rest)
             if path is None:
                 return self.reply(404, b"not found", send_body=send_body)
             if kind == "files":
                 return self.stream(path, True, None, send_body)
+            if kind == "slow":
+                return self.stream(path, True, None, send_body, pause=0.05)
             if kind == "nolength":
                 return self.stream(path, False, None, send_body)
             return self.stream(path, True, os.path.getsize(path) // 2, send_body)
