@@ -71,6 +71,11 @@ std::expected<std::vector<std::uint8_t>, std::string> download_installer(
   }
   std::vector<std::uint8_t> bytes;
   std::optional<std::uint64_t> announced;
+  std::size_t reported = 0;
+  const auto report = [&] {
+    reported = bytes.size();
+    progress({{"event", "progress"}, {"data", {{"downloaded", reported}}}});
+  };
   BodySink sink{
       .on_start =
           [&](std::optional<std::uint64_t> total) {
@@ -80,12 +85,13 @@ std::expected<std::vector<std::uint8_t>, std::string> download_installer(
             progress({{"event", "started"},
                       {"data", {{"total", total ? nlohmann::ordered_json(*total) : nullptr}}}});
           },
-      .on_chunk = [&](std::span<const std::uint8_t> chunk) -> ChunkResult {
-        if (announced && bytes.size() + chunk.size() > *announced) {
+      .on_chunk = [&](std::span<const std::uint8_t> received) -> ChunkResult {
+        if (announced && bytes.size() + received.size() > *announced) {
           return std::unexpected(std::string("the download is longer than announced"));
         }
-        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-        progress({{"event", "progress"}, {"data", {{"downloaded", bytes.size()}}}});
+        bytes.insert(bytes.end(), received.begin(), received.end());
+        // A chunk of the download is kProgressChunk bytes (the last one may be shorter).
+        if (bytes.size() - reported >= kProgressChunk) report();
         return {};
       },
   };
@@ -97,6 +103,7 @@ std::expected<std::vector<std::uint8_t>, std::string> download_installer(
   if (announced && bytes.size() != *announced) {
     return std::unexpected(std::string("the download ended before its announced length"));
   }
+  if (bytes.size() > reported) report();
   progress({{"event", "finished"}});
   return bytes;
 }

@@ -30,11 +30,16 @@ inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 std::expected<std::optional<Release>, std::string> find_update(std::string_view endpoint,
                                                                const UpdaterConfig& config);
 
+// The download is reported in chunks of this size, whatever pieces the network delivers it
+// in: a 100 MiB installer gives the page 400 progress messages, not thousands.
+inline constexpr std::size_t kProgressChunk = 256 * 1024;
+
 // Receives each progress message; must not throw. Failures to deliver are the sink's business.
 using ProgressSink = std::function<void(const nlohmann::ordered_json& message)>;
 
-// The installer's bytes. Sends "started" with the announced size (or null) before the first
-// chunk, "progress" with the running count after every chunk, "finished" at the end.
+// The installer's bytes. Sends "started" with the announced size (or null) when the first
+// bytes arrive, "progress" with the running count after every chunk (the last one included),
+// "finished" at the end.
 std::expected<std::vector<std::uint8_t>, std::string> download_installer(
     const Release& release, const UpdaterConfig& config, const ProgressSink& progress);
 
