@@ -15,7 +15,7 @@ set -eu
 
 version='@VERSION@'
 payload_line=@PAYLOAD_LINE@
-marker='.corvane-install'
+marker=".corvane-install"  # shell/platform/linux/desktop_linux.cpp looks for it too
 
 passive=0
 restart=0
