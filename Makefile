@@ -12,12 +12,22 @@ PAGE_SOURCES := $(shell find page -path page/node_modules -prune -o -path page/d
 JOBS         ?= $(shell nproc)
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 600
+DEV_PUBKEY   := .keys/updater.pub
+# The public key the built program trusts for updates: a release key given in the environment
+# as CORVANE_UPDATER_PUBLIC_KEY (base64 of its minisign public-key file), else the development
+# key that `make setup` made.
+UPDATER_KEY_SOURCE := $(if $(CORVANE_UPDATER_PUBLIC_KEY),,$(DEV_PUBKEY))
 
 .PHONY: setup build build-page build-native run backend test test-lint test-native test-backend \
         test-worker test-page test-e2e bench fuzz db-types clean
 
 # ---- setup: Debian packages and npm dependencies, each only when missing or changed ----
-setup: $(STAMPS)/apt $(NPM_STAMP)
+setup: $(STAMPS)/apt $(NPM_STAMP) $(DEV_PUBKEY)
+
+# The development key pair that signs web bundles and installers here (minisign, no password;
+# .keys/ is ignored by git).
+$(DEV_PUBKEY): tools/release/make_dev_keys.sh | $(STAMPS)/apt
+	bash tools/release/make_dev_keys.sh
 
 $(STAMPS)/apt: tools/apt-packages.txt tools/setup-apt.sh
 	@mkdir -p $(STAMPS)
@@ -39,7 +49,9 @@ build-page: page/dist/index.html
 page/dist/index.html: $(PAGE_SOURCES) $(NPM_STAMP)
 	cd page && npm run --silent build
 
-build-native: build-page $(RELEASE_DIR)/build.ninja
+build-native: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE)
+	cmake -S . -B $(RELEASE_DIR) \
+	  -DCORVANE_UPDATER_PUBLIC_KEY="$${CORVANE_UPDATER_PUBLIC_KEY:-$$(base64 -w0 $(DEV_PUBKEY))}" >/dev/null
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 $(RELEASE_DIR)/build.ninja: $(STAMPS)/apt

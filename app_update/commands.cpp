@@ -2,23 +2,48 @@
 
 #include <array>
 
+#include "app_update/pub_date.hpp"
+#include "app_update/updater.hpp"
+
 namespace corvane::app_update {
 
 namespace {
 
-// Application updates need the updater's public key; without one configured no update can be
-// verified, so both commands say so.
-Result unavailable(const Settings& settings, std::string_view endpoint) {
-  if (settings.updater_public_key.empty()) {
-    return std::unexpected(std::string("no updater public key configured"));
+using Json = nlohmann::ordered_json;
+
+UpdaterConfig updater_config(const Settings& settings) {
+  return {settings.updater_public_key, settings.current_version, settings.https};
+}
+
+// Steps common to both commands: the endpoint must be an absolute URL, then the updater reads
+// its manifest. Each call builds its own updater; nothing is kept between calls.
+std::expected<std::optional<Release>, std::string> look_up(const UpdaterConfig& config,
+                                                           const std::string& endpoint) {
+  if (auto scheme = url_scheme(endpoint); !scheme) {
+    return std::unexpected("invalid update URL: " + scheme.error());
   }
-  return std::unexpected("application updates are not available from " + std::string(endpoint));
+  return find_update(endpoint, config);
 }
 
 Result check(const Settings& settings, const CallArgs& args) {
   auto endpoint = args.string("endpoint");
   if (!endpoint) return std::unexpected(endpoint.error());
-  return unavailable(settings, *endpoint);
+  const UpdaterConfig config = updater_config(settings);
+  auto release = look_up(config, *endpoint);
+  if (!release) return std::unexpected(release.error());
+  if (!*release) return Json(nullptr);
+
+  const Release& r = **release;
+  Json date = nullptr;
+  if (r.pub_date) {
+    auto text = pub_date_text(*r.pub_date);
+    if (!text) return std::unexpected(text.error());
+    date = *text;
+  }
+  return Json{{"version", r.version},
+              {"currentVersion", settings.current_version},
+              {"notes", r.notes ? Json(*r.notes) : Json(nullptr)},
+              {"date", date}};
 }
 
 Result install(const Settings& settings, const CallArgs& args) {
@@ -26,7 +51,25 @@ Result install(const Settings& settings, const CallArgs& args) {
   if (!endpoint) return std::unexpected(endpoint.error());
   auto progress = args.channel("onProgress");
   if (!progress) return std::unexpected(progress.error());
-  return unavailable(settings, *endpoint);
+
+  // Never reuses an earlier check: the manifest is read again now.
+  const UpdaterConfig config = updater_config(settings);
+  auto release = look_up(config, *endpoint);
+  if (!release) return std::unexpected(release.error());
+  if (!*release) return std::unexpected(std::string("no update is available"));
+
+  auto installer = download_installer(**release, config, *progress);
+  if (!installer) return std::unexpected(installer.error());
+  if (auto verified = verify_installer(*installer, **release, config); !verified) {
+    return std::unexpected(verified.error());
+  }
+  if (!settings.start_installer) {
+    return std::unexpected(std::string("installers cannot be started on this system"));
+  }
+  if (auto started = settings.start_installer(*installer); !started) {
+    return std::unexpected(started.error());
+  }
+  return std::nullopt;
 }
 
 constexpr std::array kCommands{

@@ -42,6 +42,7 @@ AppConfig build_app_config() {
   c.windows.push_back(main);
   c.content_security_policy = content_security_policy();
   c.updater_public_key = kUpdaterPublicKey;
+  c.updater_ca_file = kUpdaterTestCaFile;
   c.updater_require_signed_version = true;
   return c;
 }

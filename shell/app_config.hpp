@@ -30,6 +30,9 @@ struct AppConfig {
   std::string content_security_policy;
   std::string updater_public_key;  // base64 of a minisign public-key file; empty = none
   bool updater_require_signed_version = true;
+  // A CA bundle that replaces the system store for update downloads; empty (the system store)
+  // in every build but the end-to-end test build.
+  std::string updater_ca_file;
 };
 
 AppConfig build_app_config();

@@ -163,6 +163,22 @@ bool verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
                                      global_message.size(), key.key.data()) == 0;
 }
 
+std::optional<std::string_view> signed_version_field(std::string_view trusted_comment) {
+  std::string_view rest = trusted_comment;
+  while (true) {
+    const auto tab = rest.find('\t');
+    const std::string_view field = rest.substr(0, tab);
+    if (field.starts_with("version:")) return field.substr(8);
+    if (tab == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(tab + 1);
+  }
+}
+
+std::string_view without_leading_v(std::string_view written) {
+  while (!written.empty() && written.front() == 'v') written.remove_prefix(1);
+  return written;
+}
+
 std::expected<void, std::string> verify_bundle_signature(std::span<const std::uint8_t> bundle,
                                                          std::string_view signature_b64,
                                                          std::string_view version,
@@ -184,24 +200,13 @@ std::expected<void, std::string> verify_bundle_signature(std::span<const std::ui
 
   // The signed trusted comment names the version, so a validly signed older bundle cannot
   // be passed off as a newer one.
-  std::string_view rest = sig->trusted_comment;
-  while (true) {
-    const auto tab = rest.find('\t');
-    const std::string_view field = rest.substr(0, tab);
-    if (field.starts_with("version:")) {
-      const std::string_view written = field.substr(8);
-      std::string_view value = written;
-      while (!value.empty() && value.front() == 'v') value.remove_prefix(1);
-      if (value != version) {
-        return std::unexpected("the bundle was signed for " + std::string(written) + ", not " +
-                               std::string(version));
-      }
-      return {};
-    }
-    if (tab == std::string_view::npos) break;
-    rest.remove_prefix(tab + 1);
+  const auto written = signed_version_field(sig->trusted_comment);
+  if (!written) return std::unexpected("the bundle's signature names no version");
+  if (without_leading_v(*written) != version) {
+    return std::unexpected("the bundle was signed for " + std::string(*written) + ", not " +
+                           std::string(version));
   }
-  return std::unexpected("the bundle's signature names no version");
+  return {};
 }
 
 }  // namespace corvane::web_update

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ std::expected<MinisignSignature, std::string> parse_signature(std::string_view t
 // True when `sig` was made over `data` by `key` and its trusted comment is intact.
 bool verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
                      std::span<const std::uint8_t> data);
+
+// The value of the first tab-separated field of a trusted comment that starts with "version:",
+// as written; nothing when no field does.
+std::optional<std::string_view> signed_version_field(std::string_view trusted_comment);
+// A signed version compares without the leading letters v it may be written with.
+std::string_view without_leading_v(std::string_view written);
 
 // The whole bundle check: `public_key_b64` and `signature_b64` are base64 of the minisign
 // files; the trusted comment must name `version`.

@@ -1,8 +1,10 @@
 // A build of the shell whose updater public key is a test key made with minisign, so tests
-// can sign web bundles the shell accepts. The release build never carries this key: it lives
-// in its own build folder (build/e2e-signed), configured with the key as its build setting.
+// can sign web bundles and installers the shell accepts, and whose update downloads trust a
+// test CA (for an HTTPS update server on 127.0.0.1) instead of the system store. The release
+// build carries neither: this one lives in its own build folder (build/e2e-signed), configured
+// with both as its build settings.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { repoRoot } from './paths.ts';
 
@@ -10,9 +12,26 @@ export const signedBuildDir = path.join(repoRoot, 'build', 'e2e-signed');
 const keyDir = path.join(signedBuildDir, 'test-keys');
 export const testPublicKey = path.join(keyDir, 'test.pub');
 export const testSecretKey = path.join(keyDir, 'test.key');
+/** ca.pem, server.pem and server.key of the test CA (app_update/tests/make_test_ca.sh). */
+export const testCaDir = path.join(signedBuildDir, 'test-ca');
 
-/** Builds (incrementally) the shell with the test key; returns the binary's path. */
-export function buildSignedShell(): string {
+function ensureTestCa(): void {
+  const ca = path.join(testCaDir, 'ca.pem');
+  // The certificates last 30 days; make new ones well before that.
+  const week = 7 * 24 * 3600 * 1000;
+  if (existsSync(ca) && Date.now() - statSync(ca).mtimeMs < week) return;
+  execFileSync('bash', [path.join(repoRoot, 'app_update', 'tests', 'make_test_ca.sh'), testCaDir], {
+    stdio: 'ignore',
+  });
+}
+
+/**
+ * Builds (incrementally) the shell with the test key and the test CA; returns the binary's path.
+ * `appVersion` builds the same tree as another application version (a "next release"); without
+ * it the program reports the project's version.
+ */
+export function buildSignedShell(options: { appVersion?: string } = {}): string {
+  ensureTestCa();
   if (!existsSync(testSecretKey)) {
     mkdirSync(keyDir, { recursive: true });
     execFileSync('minisign', ['-G', '-W', '-f', '-p', testPublicKey, '-s', testSecretKey], {
@@ -31,6 +50,8 @@ export function buildSignedShell(): string {
       'Ninja',
       '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
       `-DCORVANE_UPDATER_PUBLIC_KEY=${keySetting}`,
+      `-DCORVANE_UPDATER_TEST_CA_FILE=${path.join(testCaDir, 'ca.pem')}`,
+      options.appVersion ? `-DCORVANE_APP_VERSION=${options.appVersion}` : '-UCORVANE_APP_VERSION',
     ],
     { stdio: 'ignore' },
   );

@@ -1,6 +1,7 @@
 // The application-update commands live in app_update/, in that module's own terms; here they
 // are bridged: their arguments are read with the bridge's texts, their progress goes into the
-// page's channel, and the command table runs them on the task pool.
+// page's channel, the platform starts the installer, and the command table runs them on the
+// task pool.
 #include <memory>
 
 #include "app_update/commands.hpp"
@@ -33,14 +34,38 @@ class BridgeArgs final : public app_update::CallArgs {
   bridge::Channels& channels_;
 };
 
+// Starts the installer; once it runs, the program leaves its event loop with code 0 so that
+// the installer can replace it. Open files are closed first, as for a restart.
+std::expected<void, std::string> start_installer_and_exit(CommandContext& ctx,
+                                                          std::span<const std::uint8_t> installer) {
+  if (auto started = platform::Desktop::start_installer(installer); !started) return started;
+  if (ctx.window == nullptr) {
+    return std::unexpected(std::string("the installer started but the program has no window"));
+  }
+  (void)ctx.window->post_to_main([&ctx] {
+    ctx.open_files.close_all();
+    platform::quit(0);
+  });
+  return {};
+}
+
 }  // namespace
 
 void add_app_update_commands(bridge::Dispatcher& d, CommandContext& ctx) {
-  const auto settings = std::make_shared<const app_update::Settings>(ctx.config.updater_public_key);
+  auto settings = std::make_shared<app_update::Settings>();
+  settings->updater_public_key = ctx.config.updater_public_key;
+  settings->current_version = ctx.config.version;
+  settings->https.ca_file = ctx.config.updater_ca_file;
+  settings->start_installer = [&ctx](std::span<const std::uint8_t> installer) {
+    return start_installer_and_exit(ctx, installer);
+  };
   for (const app_update::Command& command : app_update::commands()) {
-    d.add(command.name, answering([&ctx, settings, run = command.run](Invocation& call) -> Reply {
-            return run(*settings, BridgeArgs(call, ctx.channels));
-          }));
+    d.add(command.name, [&ctx, settings, run = command.run](Invocation& call, Responder respond) {
+      const app_update::Result result = run(*settings, BridgeArgs(call, ctx.channels));
+      if (!result) return respond(std::unexpected(result.error()));
+      // No value: the installer runs and the process is ending; the page gets no reply.
+      if (*result) respond(**result);
+    });
   }
 }
 

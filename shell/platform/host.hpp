@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,10 @@ struct Desktop {
   static std::expected<void, std::string> reveal_in_file_manager(const std::filesystem::path& p);
   // Starts a new process of this executable with the same arguments. The caller then exits.
   static std::expected<void, std::string> spawn_self(const std::vector<std::string>& args);
+  // Writes a verified application installer to a private temporary file and starts it in
+  // passive mode with the request to start the program again when done. The caller then exits
+  // with code 0 so that the installer can replace the program.
+  static std::expected<void, std::string> start_installer(std::span<const std::uint8_t> installer);
 };
 
 // Events the window reports to the shell, on the main thread.

@@ -87,33 +87,30 @@ TEST(CommandTable, RegistrationFaultsNameStrayBodiesMissingBodiesAndDoubleEntrie
 }
 
 TEST(CommandTable, AppUpdateCommandsReadTheirArgumentsThroughTheBridge) {
-  AppConfig config = build_app_config();
-  config.updater_public_key.clear();
-  Registered registered(std::move(config));
+  Registered registered(build_app_config());
   struct Case {
     std::string command;
     nlohmann::ordered_json args;
     std::string error;
   };
+  // Endpoints that are not absolute URLs stop each command before any network access.
   const std::vector<Case> cases{
       {"app_update_check", nlohmann::ordered_json::object(),
        "command app_update_check missing required key endpoint"},
-      {"app_update_check",
-       {{"endpoint", "https://u.test/latest.json"}},
-       "no updater public key configured"},
+      {"app_update_check", {{"endpoint", "latest.json"}}, "invalid update URL: "},
       {"app_update_install",
        {{"endpoint", "https://u.test/latest.json"}, {"onProgress", "nope"}},
        "invalid args `onProgress` for command `app_update_install`: invalid type: string "
        "\"nope\", expected a channel"},
       {"app_update_install",
        nlohmann::ordered_json::parse(
-           R"({"endpoint": "https://u.test/latest.json", "onProgress": {"__corvaneChannel": 3}})"),
-       "no updater public key configured"},
+           R"({"endpoint": "latest.json", "onProgress": {"__corvaneChannel": 3}})"),
+       "invalid update URL: "},
   };
   for (const Case& c : cases) {
     const Reply reply = registered.call(c.command, c.args);
     ASSERT_FALSE(reply.has_value()) << c.command << " " << c.args;
-    EXPECT_EQ(reply.error(), c.error);
+    EXPECT_TRUE(reply.error().starts_with(c.error)) << reply.error();
   }
 }
 

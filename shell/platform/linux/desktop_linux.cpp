@@ -1,10 +1,14 @@
-// Known folders, the system's URL and file handlers, and starting a new copy of ourselves.
+// Known folders, the system's URL and file handlers, starting a new copy of ourselves and
+// starting the application installer.
 #include <gio/gio.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <system_error>
 
 #include "shell/platform/host.hpp"
@@ -86,6 +90,78 @@ std::expected<void, std::string> Desktop::spawn_self(const std::vector<std::stri
                      out(error))) {
     return std::unexpected(std::string(error ? error->message : "failed to restart"));
   }
+  g_spawn_close_pid(pid);
+  return {};
+}
+
+namespace {
+
+std::string errno_text(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Writes `bytes` to a new executable file only this user can touch.
+std::expected<fs::path, std::string> write_private_executable(std::span<const std::uint8_t> bytes) {
+  std::string pattern = (Desktop::temp_dir() / "corvane-installer-XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return std::unexpected(errno_text("cannot create the installer file"));
+  const auto fail = [&](const char* what) -> std::expected<fs::path, std::string> {
+    auto error = errno_text(what);
+    close(fd);
+    unlink(pattern.c_str());
+    return std::unexpected(std::move(error));
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write the installer file");
+    written += static_cast<std::size_t>(n);
+  }
+  if (fchmod(fd, 0700) != 0) return fail("cannot make the installer executable");
+  if (close(fd) != 0) {
+    auto error = errno_text("cannot write the installer file");
+    unlink(pattern.c_str());
+    return std::unexpected(std::move(error));
+  }
+  return fs::path(pattern);
+}
+
+}  // namespace
+
+std::expected<void, std::string> Desktop::start_installer(std::span<const std::uint8_t> installer) {
+  const auto exe = executable_path();
+  if (!exe) return std::unexpected(std::string("the executable path is unknown"));
+  // The installer replaces only a folder it made itself (it leaves this marker there); a copy
+  // of the program run from elsewhere, a build folder for one, would be closed for nothing.
+  std::error_code ec;
+  if (!fs::is_regular_file(exe->parent_path() / ".corvane-install", ec)) {
+    return std::unexpected("this copy of the program in " + exe->parent_path().string() +
+                           " was not installed by its installer and cannot update itself");
+  }
+  auto file = write_private_executable(installer);
+  if (!file) return std::unexpected(file.error());
+
+  // Passive (no questions) and restarting the program when done; it replaces the folder this
+  // executable lives in once this process (whose id it waits for) has exited.
+  std::vector<std::string> args{file->string(),
+                                "--passive",
+                                "--restart",
+                                "--target",
+                                exe->parent_path().string(),
+                                "--wait-pid",
+                                std::to_string(getpid())};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GErrorPtr error;
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
+                     out(error))) {
+    unlink(file->c_str());
+    return std::unexpected(std::string(error ? error->message : "the installer did not start"));
+  }
+  // The installer outlives us and removes its own file.
   g_spawn_close_pid(pid);
   return {};
 }

@@ -1,0 +1,40 @@
+// GET over HTTPS with libcurl: HTTPS only (also for redirects, which are followed), the system's
+// CA store unless a build of the tests names its own CA, no time-out of our own, and the body
+// streamed to the caller chunk by chunk.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corvane::app_update {
+
+// Why `url` is not an absolute URL (the parser's reason), or its scheme in lower case.
+std::expected<std::string, std::string> url_scheme(std::string_view url);
+
+struct HttpsOptions {
+  // A CA bundle trusted instead of the system store; empty in the program, set by tests only.
+  std::string ca_file;
+};
+
+// What a successful body chunk handler returns, or the text of why the transfer must stop.
+using ChunkResult = std::expected<void, std::string>;
+
+struct BodySink {
+  // The first chunk of a successful (2xx) response is about to arrive: `total` is the length
+  // the server announced, if any.
+  std::function<void(std::optional<std::uint64_t> total)> on_start;
+  std::function<ChunkResult(std::span<const std::uint8_t> chunk)> on_chunk;
+};
+
+// The final HTTP status after redirects. A body is handed to `sink` only for a 2xx status;
+// any other status ends the transfer at once and is returned for the caller to judge.
+// Failure: the transport's text, or the text a chunk handler stopped with.
+std::expected<long, std::string> https_get(std::string_view url, const HttpsOptions& options,
+                                           BodySink& sink);
+
+}  // namespace corvane::app_update
