@@ -2,11 +2,20 @@
 // a view that is not built yet is an empty page container, so building it means replacing
 // one lazy import below.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { PageContainer } from '../kit/PageContainer';
 
 export type ViewName = 'dashboard' | 'jobs' | 'newJob' | 'jobDetail' | 'workers' | 'settings';
 
-const empty = (name: ViewName) => () =>
-  import('./EmptyView').then((m) => ({ default: () => <m.EmptyView name={name} /> }));
+// Until the Settings view exists, /settings shows the version & updates card on its own.
+const updatesOnly = () =>
+  import('../updates').then((updates) => ({
+    default: () => (
+      <PageContainer>
+        <div data-view="settings" />
+        <updates.UpdatesSection />
+      </PageContainer>
+    ),
+  }));
 
 export const VIEWS: Record<ViewName, LazyExoticComponent<ComponentType>> = {
   dashboard: lazy(() => import('../jobs/list/DashboardView')),
@@ -14,5 +23,5 @@ export const VIEWS: Record<ViewName, LazyExoticComponent<ComponentType>> = {
   newJob: lazy(() => import('../jobs/new/NewJobView')),
   jobDetail: lazy(() => import('../jobs/detail/JobDetailView')),
   workers: lazy(() => import('../workers/WorkersView')),
-  settings: lazy(empty('settings')),
+  settings: lazy(updatesOnly),
 };
