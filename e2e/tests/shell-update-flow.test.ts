@@ -10,7 +10,6 @@ import { execFile, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { createClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend } from '../../backend/local/src/server.ts';
 import { seed, type SeedResult } from '../../backend/local/src/seed.ts';
@@ -132,10 +131,7 @@ beforeAll(async () => {
   backendDir = mkdtempSync(path.join(os.tmpdir(), 'corvane-update-flow-backend-'));
   backend = await startBackend({ dataDir: backendDir, port: DEFAULT_BACKEND_PORT });
   seeded = await seed(backend);
-  const client = createClient(backend.url, backend.anonKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-  });
-  const signIn = await client.auth.signInWithPassword({
+  const signIn = await restClient(backend, backend.anonKey).auth.signInWithPassword({
     email: seeded.admin.email,
     password: seeded.admin.password,
   });
