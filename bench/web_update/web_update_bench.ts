@@ -1,7 +1,8 @@
 // The web-update round trip measured inside the shell. The page side is the page's own code
 // (installWebBundle), bundled and run in the shell's page origin; the backend listens on the
 // default local address, the one the shell's content security policy lets the page reach.
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
+import { promisify } from 'node:util';
 import { randomBytes } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -59,7 +60,9 @@ async function pageUpdateCode(): Promise<string> {
 async function main() {
   const binary = buildSignedShell();
   const work = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-web-update-'));
-  const backend = await startBackend({ dataDir: path.join(work, 'backend'), port: PORT });
+  // The backend's folder is its own: it hands parts of it to PostgreSQL's user.
+  const backendDir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-backend-'));
+  const backend = await startBackend({ dataDir: backendDir, port: PORT });
   let shell: ShellSession | undefined;
   try {
     const zip = makeBundle(work);
@@ -102,7 +105,8 @@ async function main() {
     for (let run = 0; run < RUNS; run++) {
       const out = path.join(work, `unzipped-${run}`);
       const t0 = performance.now();
-      execFileSync('bash', [
+      // Asynchronous: the backend serving the bytes runs in this same process.
+      await promisify(execFile)('bash', [
         '-c',
         'curl -sf -o "$1" "$2" && minisign -Vq -p "$3" -m "$1" -x "$4" && unzip -q -o "$1" -d "$5"',
         'baseline',
@@ -125,6 +129,7 @@ async function main() {
     await shell?.stop();
     await backend.stop();
     rmSync(work, { recursive: true, force: true });
+    rmSync(backendDir, { recursive: true, force: true });
   }
 }
 
