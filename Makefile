@@ -19,7 +19,7 @@ DEV_PUBKEY   := .keys/updater.pub
 UPDATER_KEY_SOURCE := $(if $(CORVANE_UPDATER_PUBLIC_KEY),,$(DEV_PUBKEY))
 
 .PHONY: setup build build-page build-native run backend test test-lint test-native test-backend \
-        test-worker test-page test-e2e bench fuzz db-types clean
+        test-worker test-page test-e2e bench fuzz db-types publish clean
 
 # ---- setup: Debian packages and npm dependencies, each only when missing or changed ----
 setup: $(STAMPS)/apt $(NPM_STAMP) $(DEV_PUBKEY)
@@ -103,6 +103,13 @@ test-e2e: build $(NPM_STAMP)
 # ---- benchmarks: ratios against a baseline measured in the same run ----
 bench: build $(NPM_STAMP)
 	bash bench/run.sh $(BENCH)
+
+# ---- publish: a release into the app-updates bucket (tools/release/publish/README.md) ----
+# make publish PUBLISH_ARGS="--web-version 0.3.0"; the local backend unless SUPABASE_URL is set.
+LOCAL_BACKEND_SETTINGS := backend/local/.data/settings.json
+publish: build-page
+	bash tools/release/publish/publish.sh \
+	  $(if $(SUPABASE_URL),,--backend-settings $(LOCAL_BACKEND_SETTINGS)) $(PUBLISH_ARGS)
 
 # Regenerates backend/supabase/database.types.ts after a migration changed.
 db-types: $(NPM_STAMP)

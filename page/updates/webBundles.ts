@@ -1,0 +1,166 @@
+// The web half of updating: reading the published web manifest, fetching a bundle with
+// progress and handing it to the shell, which verifies, stages and switches bundles.
+import { invoke, type WebUpdateStatus } from '../shell/commands';
+import type { UpdateEndpoints } from './endpoints';
+import type { DownloadProgress } from './state';
+import { isNewer } from './versions';
+
+export interface WebManifest {
+  version: string;
+  url: string;
+  signature: string;
+  nativeApi: number;
+}
+
+export type WebCheckResult =
+  | { kind: 'none' }
+  | { kind: 'available'; manifest: WebManifest }
+  | { kind: 'needsApp'; version: string };
+
+export type ProgressReport = (progress: DownloadProgress) => void;
+
+/** A manifest is a few hundred bytes; anything far larger is not one of ours. */
+export const MAX_MANIFEST_BYTES = 64 * 1024;
+
+const NO_CACHE: RequestInit = { cache: 'no-store' };
+
+async function readManifest(res: Response): Promise<unknown> {
+  const declared = Number(res.headers.get('content-length'));
+  if (declared > MAX_MANIFEST_BYTES) {
+    await res.body?.cancel();
+    throw new Error('the update manifest is too large');
+  }
+  const bytes = await readBody(res, () => undefined, MAX_MANIFEST_BYTES);
+  if (!bytes) throw new Error('the update manifest is too large');
+  return JSON.parse(new TextDecoder().decode(bytes)) as unknown;
+}
+
+function asWebManifest(value: unknown): WebManifest {
+  const m = value as Partial<Record<keyof WebManifest, unknown>> | null;
+  if (
+    typeof m !== 'object' ||
+    m === null ||
+    typeof m.version !== 'string' ||
+    typeof m.url !== 'string' ||
+    typeof m.signature !== 'string' ||
+    typeof m.nativeApi !== 'number' ||
+    !Number.isInteger(m.nativeApi)
+  ) {
+    throw new Error('the web update manifest is malformed');
+  }
+  return m as WebManifest;
+}
+
+export async function checkWebUpdate(
+  status: WebUpdateStatus,
+  endpoints: UpdateEndpoints,
+): Promise<WebCheckResult> {
+  const res = await fetch(endpoints.webManifest, NO_CACHE);
+  // The bucket answers so when nothing has been published.
+  if (res.status === 400 || res.status === 404) return { kind: 'none' };
+  if (!res.ok) throw new Error(`update check failed (${res.status})`);
+  const manifest = asWebManifest(await readManifest(res));
+  const base =
+    status.staged !== null && isNewer(status.staged, status.webVersion)
+      ? status.staged
+      : status.webVersion;
+  if (!isNewer(manifest.version, base)) return { kind: 'none' };
+  if (manifest.nativeApi === status.nativeApi) return { kind: 'available', manifest };
+  if (manifest.nativeApi > status.nativeApi) return { kind: 'needsApp', version: manifest.version };
+  return { kind: 'none' };
+}
+
+/**
+ * Reads a body chunk by chunk, reporting after each chunk. With `limit`, gives null as soon as
+ * more than that many bytes arrive.
+ */
+async function readBody(
+  res: Response,
+  report: (received: number) => void,
+  limit = Number.POSITIVE_INFINITY,
+): Promise<Uint8Array | null> {
+  if (!res.body) return new Uint8Array(0);
+  const reader = res.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let received = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    received += value.byteLength;
+    if (received > limit) {
+      await reader.cancel();
+      return null;
+    }
+    report(received);
+  }
+  const bytes = new Uint8Array(received);
+  let offset = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, offset);
+    offset += chunk.byteLength;
+  }
+  return bytes;
+}
+
+export async function downloadBundle(url: string, onProgress: ProgressReport): Promise<Uint8Array> {
+  const res = await fetch(url, NO_CACHE);
+  if (!res.ok || !res.body) throw new Error(`download failed (${res.status})`);
+  const total = Number(res.headers.get('content-length')) || null;
+  const bytes = (await readBody(res, (downloaded) => onProgress({ downloaded, total })))!;
+  if (total !== null && bytes.byteLength !== total) {
+    throw new Error(`the download ended after ${bytes.byteLength} of ${total} bytes`);
+  }
+  return bytes;
+}
+
+/**
+ * The bundle's address: a path relative to the bucket, or an absolute address that must still
+ * lie inside the bucket, so a tampered manifest cannot send the page elsewhere.
+ */
+export function bundleAddress(manifest: WebManifest, endpoints: UpdateEndpoints): string {
+  if (/^https?:\/\//i.test(manifest.url)) {
+    const inside = new URL(manifest.url);
+    const bucket = new URL(`${endpoints.base}/`);
+    if (inside.origin !== bucket.origin || !inside.pathname.startsWith(bucket.pathname)) {
+      throw new Error('the bundle address lies outside the update bucket');
+    }
+    return inside.href;
+  }
+  return `${endpoints.base}/${manifest.url.replace(/^\/+/, '')}`;
+}
+
+export async function installWebBundle(
+  manifest: WebManifest,
+  onProgress: ProgressReport,
+  endpoints: UpdateEndpoints,
+): Promise<string> {
+  const bytes = await downloadBundle(bundleAddress(manifest, endpoints), onProgress);
+  return invoke('web_update_install', bytes, {
+    headers: {
+      'x-version': manifest.version,
+      'x-native-api': String(manifest.nativeApi),
+      'x-signature': manifest.signature,
+    },
+  });
+}
+
+/** Switches to the staged bundle and reloads; a refusal leaves the page as it is. */
+export async function applyWebUpdate(reload: () => void): Promise<void> {
+  try {
+    await invoke('web_update_apply');
+  } catch {
+    return;
+  }
+  reload();
+}
+
+/** Back to the built-in page and reload; a refusal leaves the page as it is. */
+export async function resetWebUpdate(reload: () => void): Promise<void> {
+  try {
+    await invoke('web_update_reset');
+  } catch {
+    return;
+  }
+  reload();
+}
