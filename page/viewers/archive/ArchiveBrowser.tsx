@@ -1,11 +1,10 @@
 // The browse panel of an archive among a job's files: what the archive holds, with a view
 // button on every entry that has a viewer and is small enough to open.
-import { ActionIcon, Group, Loader, Text } from '@mantine/core';
+import { Group, Loader, Text } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { memo } from 'react';
 import { formatBytes } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
-import { Icon } from '../../kit/icons';
 import { FailureBar } from '../LoadingPanel';
 import { viewerFailureText } from '../viewerFailure';
 import { viewerKind } from '../viewerKind';
@@ -72,7 +71,7 @@ interface EntryRowProps {
   onOpen: (entry: ArchiveEntry, index: number) => void;
 }
 
-// Rows stay light (no popover per row): an archive may list ten thousand of them.
+// Rows stay light (plain elements, no popover per row): an archive may list ten thousand.
 const EntryRow = memo(function EntryRow({
   entry,
   index,
@@ -84,7 +83,7 @@ const EntryRow = memo(function EntryRow({
   const openable = viewerKind(entry.path) !== null && entry.size <= MAX_VIEWED_ENTRY_BYTES;
   return (
     <li className="ys-archive__row" data-entry-index={index}>
-      <Icon name="document" size={16} />
+      <span className="ys-archive__icon ys-archive__icon--document" aria-hidden="true" />
       <div className="ys-archive__text">
         <div className="ys-archive__name" title={entry.path}>
           {entryFileName(entry.path)}
@@ -95,15 +94,16 @@ const EntryRow = memo(function EntryRow({
         </div>
       </div>
       {openable && (
-        <ActionIcon
+        <button
+          type="button"
           id={`${elementId}-view-${index}`}
-          variant="subtle"
+          className="ys-archive__view"
           title={viewLabel}
           aria-label={`${viewLabel} ${entry.path}`}
           onClick={() => onOpen(entry, index)}
         >
-          <Icon name="eye" size={16} />
-        </ActionIcon>
+          <span className="ys-archive__icon ys-archive__icon--eye" aria-hidden="true" />
+        </button>
       )}
     </li>
   );
