@@ -101,4 +101,30 @@ describe('artifact viewer dispatcher', () => {
       VIEWER_LOADERS.step = null;
     }
   });
+  it('imports a viewer module again on Retry after its load failed', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let loads = 0;
+    VIEWER_LOADERS.dxf = async () => {
+      loads += 1;
+      if (loads === 1) throw new Error('Failed to fetch dynamically imported module');
+      return { default: ({ elementId, name }: ViewerProps) => <div id={elementId}>{name}</div> };
+    };
+    try {
+      const { container } = wrap(
+        <ArtifactViewer
+          name="plans/floor.dxf"
+          bytes={{ status: 'success', data: new Uint8Array(3) }}
+          elementId="viewer-4"
+        />,
+      );
+      const failed = await screen.findByRole('alert');
+      expect(failed.textContent).toContain('Failed to fetch dynamically imported module');
+      await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Retry' })));
+      expect(await screen.findByText('floor.dxf')).toBeInTheDocument();
+      expect(container.querySelector('#viewer-4')).not.toBeNull();
+      expect(loads).toBe(2);
+    } finally {
+      VIEWER_LOADERS.dxf = null;
+    }
+  });
 });

@@ -1,15 +1,20 @@
 // Picks the viewer for a file's bytes and shows the download and start-up states around it.
-import { Suspense } from 'react';
+import { createElement, Suspense, useContext } from 'react';
 import { useTexts } from '../i18n/useTexts';
 import { DocumentViewer } from './DocumentViewer';
 import { FailureBar, LoadingPanel } from './LoadingPanel';
 import { viewerFailureText } from './viewerFailure';
-import { ViewerErrorGuard } from './ViewerErrorGuard';
+import { ViewerAttempt, ViewerErrorGuard } from './ViewerErrorGuard';
 import { viewerKind } from './viewerKind';
-import { lazyViewer } from './viewerLoaders';
+import { lazyViewer, type LoadedViewerKind, type ViewerProps } from './viewerLoaders';
 
-const StepViewer = lazyViewer('step');
-const DxfViewer = lazyViewer('dxf');
+/**
+ * A viewer loaded on first use; the guard's Retry imports it afresh after a failed load. The
+ * lazy component is the same object for every render of one attempt, so no state is lost.
+ */
+function LoadedViewer({ kind, ...props }: ViewerProps & { kind: LoadedViewerKind }) {
+  return createElement(lazyViewer(kind, useContext(ViewerAttempt)), props);
+}
 
 /** The state of a bytes query as the dispatcher needs it. */
 export type BytesState =
@@ -39,10 +44,8 @@ export function ArtifactViewer({ name, bytes, elementId }: ArtifactViewerProps) 
       <Suspense fallback={<LoadingPanel text={t('viewer.starting')} />}>
         {kind === 'markdown' ? (
           <DocumentViewer {...props} />
-        ) : kind === 'step' ? (
-          <StepViewer {...props} />
         ) : (
-          <DxfViewer {...props} />
+          <LoadedViewer kind={kind === 'step' ? 'step' : 'dxf'} {...props} />
         )}
       </Suspense>
     </ViewerErrorGuard>

@@ -1,10 +1,13 @@
 // Keeps a failing viewer from taking the page down: the failure replaces the viewer by the
 // loading panel with an alarm bar and a retry that builds the viewer again from the same bytes.
 import { Button } from '@mantine/core';
-import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { Component, createContext, type ErrorInfo, type ReactNode } from 'react';
 import { t } from '../i18n/i18n';
 import { viewerFailureText } from './viewerFailure';
 import { FailureBar, LoadingPanel } from './LoadingPanel';
+
+/** How many times the nearest guard has rebuilt its viewer; lazy viewers load anew per attempt. */
+export const ViewerAttempt = createContext(0);
 
 interface State {
   error: unknown;
@@ -30,7 +33,13 @@ export class ViewerErrorGuard extends Component<{ children: ReactNode }, State> 
   render() {
     if (!this.state.failed) {
       // A new key per attempt rebuilds the viewer from scratch.
-      return <div key={this.state.attempt}>{this.props.children}</div>;
+      return (
+        <div key={this.state.attempt}>
+          <ViewerAttempt.Provider value={this.state.attempt}>
+            {this.props.children}
+          </ViewerAttempt.Provider>
+        </div>
+      );
     }
     return (
       <LoadingPanel>

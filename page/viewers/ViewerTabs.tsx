@@ -1,16 +1,17 @@
 // The tab buttons and panels of open files on the job detail view. Panels stay mounted while
 // another tab is selected (only hidden), so a viewer keeps its loaded model or drawing.
 import { ActionIcon, Alert, Text, Title, Tooltip, UnstyledButton } from '@mantine/core';
-import { memo, Suspense } from 'react';
+import { createElement, memo, Suspense, useContext } from 'react';
 import { useTexts } from '../i18n/useTexts';
 import type { JobArtifact } from '../data/rows';
-import { LazyArchiveBrowser, LazyArchiveEntryViewer } from './archive/archivePanels';
+import { lazyArchiveBrowser, lazyArchiveEntryViewer } from './archive/archivePanels';
+import type { ArchiveBrowserProps, ArchiveEntryViewerProps } from './archive/archivePanelProps';
 import type { ArchiveEntry } from './archive/archiveTypes';
 import { useArtifactBytes } from './artifactBytes';
 import { ArtifactViewer, type BytesState } from './ArtifactViewer';
 import { LoadingPanel } from './LoadingPanel';
 import { Icon } from '../kit/icons';
-import { ViewerErrorGuard } from './ViewerErrorGuard';
+import { ViewerAttempt, ViewerErrorGuard } from './ViewerErrorGuard';
 import { fileTabKey, type ViewerTab } from './viewerTabs';
 
 function lastSegment(path: string): string {
@@ -108,7 +109,7 @@ export const ViewerTabPanel = memo(function ViewerTabPanel({
           </Alert>
           <ViewerErrorGuard>
             <Suspense fallback={<LoadingPanel text={t('archive.opening')} />}>
-              <LazyArchiveBrowser
+              <ArchiveBrowserPanel
                 artifact={artifact}
                 elementId={`archive-${artifact.id}`}
                 onOpenEntry={(entry, index) => onOpenEntry(artifact, entry, index)}
@@ -119,7 +120,7 @@ export const ViewerTabPanel = memo(function ViewerTabPanel({
       ) : tab.entry ? (
         <ViewerErrorGuard>
           <Suspense fallback={<LoadingPanel text={t('viewer.starting')} />}>
-            <LazyArchiveEntryViewer
+            <ArchiveEntryPanel
               artifact={artifact}
               entry={tab.entry}
               elementId={`viewer-${artifact.id}-${tab.entryIndex ?? 0}`}
@@ -132,6 +133,16 @@ export const ViewerTabPanel = memo(function ViewerTabPanel({
     </section>
   );
 });
+
+// The archive panels load on first use; the guard's Retry imports them afresh after a failure.
+// The lazy component is the same object for every render of one attempt, so no state is lost.
+function ArchiveBrowserPanel(props: ArchiveBrowserProps) {
+  return createElement(lazyArchiveBrowser(useContext(ViewerAttempt)), props);
+}
+
+function ArchiveEntryPanel(props: ArchiveEntryViewerProps) {
+  return createElement(lazyArchiveEntryViewer(useContext(ViewerAttempt)), props);
+}
 
 function ArtifactBytesViewer({ artifact }: { artifact: JobArtifact }) {
   const query = useArtifactBytes(artifact.storage_path);

@@ -1,23 +1,16 @@
-// Where the document viewer's PDF export plugs in. The print flow (print rendering under the
-// page body, the shell's print dialog, its clean-up) is installed by the print module; until
-// then the export opens the browser's own print dialog for the page.
-import type { ReactNode } from 'react';
+// The document viewer's PDF export: the print flow with its print rendering under the page body.
+import { createElement, type ReactNode } from 'react';
+import { exportDocumentPdf } from './print/exportDocumentPdf';
+import { PrintRendering } from './print/PrintRendering';
 
 export interface DocumentExport {
   /** Runs one export; `onStart` mounts the print rendering, `onEnd` removes it. */
-  run(onStart: () => void, onEnd: () => void): Promise<void>;
+  run(onStart: () => void, onEnd: () => void): Promise<unknown>;
   /** The print rendering of a document, shown while printing. */
   renderPrint(text: string): ReactNode;
 }
 
 export const documentExport: DocumentExport = {
-  async run(onStart, onEnd) {
-    onStart();
-    try {
-      window.print();
-    } finally {
-      onEnd();
-    }
-  },
-  renderPrint: () => null,
+  run: (onStart, onEnd) => exportDocumentPdf(onStart, onEnd),
+  renderPrint: (text) => createElement(PrintRendering, { text }),
 };

@@ -2,13 +2,12 @@
 // else by its own message.
 import { errorText } from '../i18n/format';
 import { hasText, t } from '../i18n/i18n';
-
-const ARCHIVE_CODES = new Set(['encrypted', 'tooMany', 'tooLarge', 'notFound']);
+import { isArchiveErrorCode } from './archive/archiveTypes';
 
 function archiveCode(error: unknown): string | null {
   if (error === null || typeof error !== 'object') return null;
   const code = (error as { code?: unknown }).code;
-  if (typeof code === 'string' && ARCHIVE_CODES.has(code)) return code;
+  if (isArchiveErrorCode(code)) return code;
   return null;
 }
 

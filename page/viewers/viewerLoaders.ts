@@ -1,6 +1,7 @@
 // The heavy viewers, loaded on first use. Each loader yields a component that takes the file's
 // bytes, the element id and the file name; the Markdown viewer is light and built in.
-import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import type { ComponentType, LazyExoticComponent } from 'react';
+import { retryableLazy, type RetryableLazy } from './retryableLazy';
 
 export interface ViewerProps {
   bytes: Uint8Array;
@@ -17,18 +18,23 @@ export const VIEWER_LOADERS: Record<LoadedViewerKind, (() => Promise<ViewerModul
   dxf: null,
 };
 
-const lazyViewers = new Map<LoadedViewerKind, LazyExoticComponent<ComponentType<ViewerProps>>>();
+const lazyViewers = new Map<LoadedViewerKind, RetryableLazy<ViewerProps>>();
 
+/**
+ * The lazy component of a viewer kind for the guard's current attempt: after a failed module
+ * load, a newer attempt (the guard's Retry) gets a fresh import.
+ */
 export function lazyViewer(
   kind: LoadedViewerKind,
+  attempt: number,
 ): LazyExoticComponent<ComponentType<ViewerProps>> {
-  let component = lazyViewers.get(kind);
-  if (!component) {
-    component = lazy(() => {
+  let entry = lazyViewers.get(kind);
+  if (!entry) {
+    entry = retryableLazy(() => {
       const load = VIEWER_LOADERS[kind];
       return load ? load() : Promise.reject(new Error(`no ${kind} viewer is available`));
     });
-    lazyViewers.set(kind, component);
+    lazyViewers.set(kind, entry);
   }
-  return component;
+  return entry.get(attempt);
 }

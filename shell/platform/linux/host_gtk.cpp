@@ -55,18 +55,39 @@ class GtkMainWindow final : public Window {
     // starts after the current request has been answered, so the caller never waits for the
     // dialog; a page controlled by automation ignores window.print(), this path does not.
     GtkWindow* window = window_;
-    return post_to_main([view = share_ref(view_), window] {
-      // The page learns when printing starts and ends, as with its own print().
-      const auto dispatch = [&view](const char* event) {
-        const std::string script = std::string("window.dispatchEvent(new Event('") + event + "'));";
-        webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-      };
-      dispatch("beforeprint");
-      GRef<WebKitPrintOperation> op(webkit_print_operation_new(view.get()));
-      webkit_print_operation_run_dialog(op.get(), window);
-      dispatch("afterprint");
-    });
+    return post_to_main([view = share_ref(view_), window] { run_print_operation(view, window); });
+  }
+
+  // The page learns when printing starts and ends, as with its own print(). It ends when the
+  // dialog is cancelled, or once the print job has been rendered and handed on (or failed):
+  // the dialog returns before that, while the job still renders the page.
+  static void run_print_operation(const std::shared_ptr<WebKitWebView>& view, GtkWindow* window) {
+    dispatch_print_event(view.get(), "beforeprint");
+    auto* op = webkit_print_operation_new(view.get());
+    // The operation is kept until it ends; `finished` follows `failed` as well.
+    auto* watched = new std::shared_ptr<WebKitWebView>(view);
+    g_signal_connect_data(
+        op, "finished", G_CALLBACK(+[](WebKitPrintOperation* finished, gpointer data) {
+          auto* owner = static_cast<std::shared_ptr<WebKitWebView>*>(data);
+          dispatch_print_event(owner->get(), "afterprint");
+          g_object_unref(finished);
+        }),
+        watched,
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<WebKitWebView>*>(data); },
+        G_CONNECT_DEFAULT);
+    if (webkit_print_operation_run_dialog(op, window) != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+      // Cancelled: no job runs and `finished` never comes.
+      g_signal_handlers_disconnect_matched(op, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                           watched);
+      dispatch_print_event(view.get(), "afterprint");
+      g_object_unref(op);
+    }
+  }
+
+  static void dispatch_print_event(WebKitWebView* view, const char* event) {
+    const std::string script = std::string("window.dispatchEvent(new Event('") + event + "'));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
   }
 
   Done minimize() override {

@@ -1,0 +1,213 @@
+// Archive benchmarks against native bsdtar on the same files, in one run:
+//   archive_list     a ZIP of 10000 small files, from the browse panel's mount to its rendered
+//                    listing, against `bsdtar -tf`;
+//   archive_extract  a 150 MiB entry of a ZIP extracted into a viewer's bytes, against
+//                    `bsdtar -xOf <entry>` to /dev/null;
+//   archive_extract_memory  the peak growth of the page's renderer process (page and worker)
+//                    during that extraction, against the entry's size.
+import { execFileSync, spawnSync } from 'node:child_process';
+import {
+  createReadStream,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  truncateSync,
+  writeFileSync,
+} from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '..', '..');
+const fromPage = createRequire(path.join(repo, 'page', 'package.json'));
+const fromE2e = createRequire(path.join(repo, 'e2e', 'package.json'));
+const NAMES = ['archive_list', 'archive_extract', 'archive_extract_memory'];
+const RUNS = 5;
+const MiB = 1024 * 1024;
+const ENTRY_BYTES = 150 * MiB;
+
+const wanted = process.argv[2];
+if (wanted === '--list') {
+  console.log(NAMES.join('\n'));
+  process.exit(0);
+}
+const runs = (name) => !wanted || wanted === name || (name.startsWith(wanted) && wanted !== '');
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+function makeFixtures(dir) {
+  const many = path.join(dir, 'many');
+  mkdirSync(path.join(many, 'files'), { recursive: true });
+  for (let i = 0; i < 10000; i += 1) {
+    writeFileSync(path.join(many, 'files', `f${i}.md`), `# file ${i}\n`);
+  }
+  execFileSync('bsdtar', ['-a', '-cf', path.join(dir, 'many.zip'), 'files'], { cwd: many });
+  const big = path.join(dir, 'big');
+  mkdirSync(big);
+  writeFileSync(path.join(big, 'model.step'), '');
+  truncateSync(path.join(big, 'model.step'), ENTRY_BYTES);
+  execFileSync('bsdtar', ['-a', '-cf', path.join(dir, 'big.zip'), 'model.step'], { cwd: big });
+}
+
+/** Median wall time of a native command, its output thrown away. */
+function nativeMs(args) {
+  const times = [];
+  const sink = openSync('/dev/null', 'w');
+  for (let i = 0; i < RUNS; i += 1) {
+    const started = process.hrtime.bigint();
+    const result = spawnSync('bsdtar', args, { stdio: ['ignore', sink, 'inherit'] });
+    if (result.status !== 0) throw new Error(`bsdtar ${args.join(' ')} failed`);
+    times.push(Number(process.hrtime.bigint() - started) / 1e6);
+  }
+  return median(times);
+}
+
+function serve(root, fixtures) {
+  const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.wasm': 'application/wasm',
+  };
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x').pathname;
+    const base = url.startsWith('/fixtures/') ? fixtures : root;
+    const rel = url.startsWith('/fixtures/') ? url.slice('/fixtures/'.length) : url;
+    const file = path.join(base, path.normalize(rel));
+    const target =
+      file.startsWith(base) && existsSync(file) && statSync(file).isFile()
+        ? file
+        : path.join(root, 'index.html');
+    res.writeHead(200, {
+      'content-type': types[path.extname(target)] ?? 'application/octet-stream',
+    });
+    createReadStream(target).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+/** Resident memory of the renderer processes under a browser process, in bytes. */
+function rendererRss(browserPid) {
+  let total = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (!cmd.includes('--type=renderer')) continue;
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      const parent = Number(status.match(/PPid:\s+(\d+)/)?.[1]);
+      if (!isDescendant(parent, browserPid)) continue;
+      total += Number(status.match(/VmRSS:\s+(\d+)/)?.[1] ?? 0) * 1024;
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return total;
+}
+
+/** The browser process started with this profile folder. */
+function browserProcess(profile) {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (cmd.includes(profile) && !cmd.includes('--type=')) return Number(pid);
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  throw new Error('the browser process was not found');
+}
+
+function isDescendant(pid, ancestor) {
+  for (let current = pid; current > 1;) {
+    if (current === ancestor) return true;
+    try {
+      const status = readFileSync(`/proc/${current}/status`, 'utf8');
+      current = Number(status.match(/PPid:\s+(\d+)/)?.[1]);
+    } catch {
+      return false;
+    }
+  }
+  return false;
+}
+
+const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-archive-'));
+const outDir = path.join(repo, 'bench', '.out', 'archive');
+try {
+  makeFixtures(dir);
+  const vite = await import(fromPage.resolve('vite'));
+  await vite.build({
+    root: here,
+    base: './',
+    logLevel: 'error',
+    configFile: false,
+    build: { outDir, emptyOutDir: true, target: 'es2022' },
+    resolve: { dedupe: ['react', 'react-dom'] },
+  });
+  const server = await serve(outDir, dir);
+  const { chromium } = fromE2e('playwright-core');
+  const profile = path.join(dir, 'profile');
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu'],
+    viewport: { width: 1280, height: 900 },
+  });
+  try {
+    const page = browser.pages()[0] ?? (await browser.newPage());
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+    const call = (fn, ...args) =>
+      page.evaluate(([name, rest]) => window.archiveBench[name](...rest), [fn, args]);
+    await call('load', 'many.zip');
+    await call('load', 'big.zip');
+
+    if (runs('archive_list')) {
+      await call('browse', 'many.zip');
+      const ours = [];
+      for (let i = 0; i < RUNS; i += 1) ours.push(await call('browse', 'many.zip'));
+      const o = median(ours);
+      const b = nativeMs(['-tf', path.join(dir, 'many.zip')]);
+      const listing = median([await call('list', 'many.zip'), await call('list', 'many.zip')]);
+      console.log(
+        `bench archive_list: ${(o / b).toFixed(2)}x (${ms(o)} vs ${ms(b)}; listing alone ${ms(listing)})`,
+      );
+    }
+    if (runs('archive_extract')) {
+      const ours = [];
+      let peak = 0;
+      const browserPid = browserProcess(profile);
+      for (let i = 0; i < RUNS; i += 1) {
+        const before = rendererRss(browserPid);
+        let highest = before;
+        const sampler = setInterval(() => {
+          highest = Math.max(highest, rendererRss(browserPid));
+        }, 10);
+        const result = await call('extract', 'big.zip', 'model.step', ENTRY_BYTES);
+        clearInterval(sampler);
+        if (result.length !== ENTRY_BYTES) throw new Error('the entry came back incomplete');
+        ours.push(result.ms);
+        peak = Math.max(peak, highest - before);
+      }
+      const o = median(ours);
+      const b = nativeMs(['-xOf', path.join(dir, 'big.zip'), 'model.step']);
+      console.log(`bench archive_extract: ${(o / b).toFixed(2)}x (${ms(o)} vs ${ms(b)})`);
+      console.log(
+        `bench archive_extract_memory: ${(peak / ENTRY_BYTES).toFixed(2)}x ` +
+          `(${(peak / MiB).toFixed(0)} MiB vs ${(ENTRY_BYTES / MiB).toFixed(0)} MiB)`,
+      );
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
