@@ -25,7 +25,8 @@ export function KitProvider({ children }: { children: ReactNode }) {
       defaultColorScheme={scheme}
       colorSchemeManager={noStorage}
     >
-      <Notifications position="top-right" zIndex={3000} />
+      {/* Bottom right: clear of the caption buttons and of every view's header actions. */}
+      <Notifications position="bottom-right" zIndex={3000} />
       <ModalsProvider>{children}</ModalsProvider>
     </MantineProvider>
   );
