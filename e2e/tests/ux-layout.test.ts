@@ -57,7 +57,7 @@ describe('job detail at the smallest window', () => {
     );
     const page = hub.page;
     await navigate(page, `/jobs/${job.id}`);
-    await page.locator('.ys-timeline-row', { hasText: 'Step 60' }).waitFor();
+    await page.locator('.ys-timeline-row__text', { hasText: /^Step 60$/ }).waitFor();
 
     const pill = page.locator('.ys-page-header .ys-status-pill');
     const label = page.locator('.ys-page-header .ys-status-pill .mantine-Badge-label');
@@ -89,7 +89,9 @@ describe('job detail at the smallest window', () => {
     await panel(page).evaluate((el) => el.scrollTo({ top: 0 }));
     await page.locator('#timeline-jump-latest').waitFor();
     await workerSide.event(job.id, 'message', 'Step 61');
-    await page.locator('.ys-timeline-row', { hasText: 'Step 61' }).waitFor({ state: 'attached' });
+    await page
+      .locator('.ys-timeline-row__text', { hasText: /^Step 61$/ })
+      .waitFor({ state: 'attached' });
     await page.waitForTimeout(3000);
     expect((await panelScroll(page)).top).toBe(0);
     await check();
@@ -98,7 +100,7 @@ describe('job detail at the smallest window', () => {
     await expect.poll(async () => (await panelScroll(page)).fromEnd).toBeLessThan(40);
     await page.locator('#timeline-jump-latest').waitFor({ state: 'detached' });
     await workerSide.event(job.id, 'message', 'Step 62');
-    await page.locator('.ys-timeline-row', { hasText: 'Step 62' }).waitFor();
+    await page.locator('.ys-timeline-row__text', { hasText: /^Step 62$/ }).waitFor();
     await expect.poll(async () => (await panelScroll(page)).fromEnd).toBeLessThan(40);
   });
 
@@ -136,7 +138,12 @@ describe('frame', () => {
       expect(iconBox.width).toBeGreaterThan(10);
       expect(inside(iconBox, rail)).toBe(true);
     }
-    await page.focus('#menu-jobs');
+    // Into the rail from the header by keyboard.
+    await page.focus('.ys-header__avatar');
+    await page.keyboard.press('Tab');
+    await expect(
+      page.evaluate(() => document.activeElement?.closest('#side-menu') !== null),
+    ).resolves.toBe(true);
     await expect.poll(() => menu.getAttribute('data-expanded')).toBe('true');
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await expect.poll(() => menu.getAttribute('data-expanded')).toBe('false');
@@ -200,14 +207,14 @@ describe('job list', () => {
     });
     await workerSide.createJob(hub.seeded.admin.id, { status: 'failed', title: 'Other' });
     await navigate(page, '/jobs');
-    await page.click('#jobs-filter-failed');
+    await page.click('label[for="jobs-filter-failed"]');
     await page.fill('#jobs-search-input', 'gearbox');
     await page.locator(`#job-row-${job.id}`).waitFor();
 
     const expectKept = async () => {
       await page.locator(`#job-row-${job.id}`).waitFor();
       await expect(page.locator('#jobs-search-input').inputValue()).resolves.toBe('gearbox');
-      await expect(page.locator('#jobs-filter-failed input').isChecked()).resolves.toBe(true);
+      await expect(page.locator('#jobs-filter-failed').isChecked()).resolves.toBe(true);
       await expect(page.locator('.ys-job-table tbody tr').count()).resolves.toBe(1);
     };
 

@@ -164,6 +164,7 @@ function DashboardBody({ jobs, workers }: { jobs: Job[]; workers: Worker[] }) {
           <JobTable jobs={jobs.slice(0, RECENT_JOBS)} />
         ) : (
           <EmptyState
+            id="dash-empty"
             icon={<Icon name="document" size={40} />}
             title={t('jobs.empty')}
             sub={t('jobs.emptySub')}
