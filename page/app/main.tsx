@@ -1,7 +1,6 @@
 // Page start-up. The order matters: texts before anything renders, the backend client
 // before the session restore, the chrome mode and theme before the first paint of the root.
 import '@mantine/core/styles.css';
-import '@mantine/notifications/styles.css';
 import '@fontsource/inter/400.css';
 import '@fontsource/inter/500.css';
 import '@fontsource/inter/600.css';
