@@ -2,31 +2,53 @@ import react from '@vitejs/plugin-react';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
-// The text faces the sign-in screen paints with: fetched with the document instead of after
-// the script has rendered the first text, so that text does not wait for them.
+// What the first screen needs, fetched with the document: the text faces the sign-in screen
+// paints with (so its text does not wait for them), and the start-up chunk with its style
+// sheets, which the entry imports only after the document's own boot screen has painted.
 const FIRST_SCREEN_FONTS = /inter-latin-(400|600|700)-normal-[\w-]+\.woff2$/;
+const START_UP = /app\/start\.tsx$/;
 
-function preloadFirstScreenFonts(): Plugin {
+function preloadFirstScreen(): Plugin {
   return {
-    name: 'corvane-preload-first-screen-fonts',
+    name: 'corvane-preload-first-screen',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
       handler(_html, context) {
-        const fonts = Object.keys(context.bundle ?? {}).filter((file) =>
-          FIRST_SCREEN_FONTS.test(file),
+        const outputs = Object.values(context.bundle ?? {});
+        const startUp = outputs.filter(
+          (output) => output.type === 'chunk' && START_UP.test(output.facadeModuleId ?? ''),
         );
-        return fonts.sort().map((file) => ({
-          tag: 'link',
-          attrs: {
-            rel: 'preload',
-            as: 'font',
-            type: 'font/woff2',
-            href: `./${file}`,
-            crossorigin: '',
-          },
-          injectTo: 'head' as const,
-        }));
+        const fonts = outputs.filter((output) => FIRST_SCREEN_FONTS.test(output.fileName));
+        const startUpCss = startUp.flatMap((chunk) =>
+          chunk.type === 'chunk' ? [...(chunk.viteMetadata?.importedCss ?? [])] : [],
+        );
+        return [
+          ...startUp.map((chunk) => ({
+            tag: 'link',
+            attrs: { rel: 'modulepreload', crossorigin: '', href: `./${chunk.fileName}` },
+            injectTo: 'head' as const,
+          })),
+          ...startUpCss.map((file) => ({
+            tag: 'link',
+            attrs: { rel: 'preload', as: 'style', crossorigin: '', href: `./${file}` },
+            injectTo: 'head' as const,
+          })),
+          ...fonts
+            .map((font) => font.fileName)
+            .sort()
+            .map((file) => ({
+              tag: 'link',
+              attrs: {
+                rel: 'preload',
+                as: 'font',
+                type: 'font/woff2',
+                href: `./${file}`,
+                crossorigin: '',
+              },
+              injectTo: 'head' as const,
+            })),
+        ];
       },
     },
   };
@@ -35,7 +57,7 @@ function preloadFirstScreenFonts(): Plugin {
 export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
-  plugins: [react(), preloadFirstScreenFonts()],
+  plugins: [react(), preloadFirstScreen()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
