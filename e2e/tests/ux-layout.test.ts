@@ -170,6 +170,9 @@ describe('frame', () => {
     try {
       const job = await workerSide.createJob(hub.seeded.admin.id, { status: 'running' });
       await page.goto(`${hub.server.url}/jobs/${job.id}`);
+      // The sign-in screen opens with the address field focused.
+      await page.waitForSelector('#auth-email');
+      await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('auth-email');
       await page.fill('#auth-email', hub.seeded.admin.email);
       await page.fill('#auth-password', hub.seeded.admin.password);
       await page.click('#auth-submit-btn');
