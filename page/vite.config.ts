@@ -2,53 +2,32 @@ import react from '@vitejs/plugin-react';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
-// What the first screen needs, fetched with the document: the text faces the sign-in screen
-// paints with (so its text does not wait for them), and the start-up chunk with its style
-// sheets, which the entry imports only after the document's own boot screen has painted.
-const FIRST_SCREEN_FONTS = /inter-latin-(400|600|700)-normal-[\w-]+\.woff2$/;
+// The start-up chunk and its style sheets, fetched with the document: the entry imports them
+// only after the document's own boot screen has painted.
 const START_UP = /app\/start\.tsx$/;
 
-function preloadFirstScreen(): Plugin {
+function preloadStartUp(): Plugin {
   return {
-    name: 'corvane-preload-first-screen',
+    name: 'corvane-preload-start-up',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
       handler(_html, context) {
-        const outputs = Object.values(context.bundle ?? {});
-        const startUp = outputs.filter(
-          (output) => output.type === 'chunk' && START_UP.test(output.facadeModuleId ?? ''),
+        const chunks = Object.values(context.bundle ?? {}).flatMap((output) =>
+          output.type === 'chunk' && START_UP.test(output.facadeModuleId ?? '') ? [output] : [],
         );
-        const fonts = outputs.filter((output) => FIRST_SCREEN_FONTS.test(output.fileName));
-        const startUpCss = startUp.flatMap((chunk) =>
-          chunk.type === 'chunk' ? [...(chunk.viteMetadata?.importedCss ?? [])] : [],
-        );
-        return [
-          ...startUp.map((chunk) => ({
+        return chunks.flatMap((chunk) => [
+          {
             tag: 'link',
             attrs: { rel: 'modulepreload', crossorigin: '', href: `./${chunk.fileName}` },
             injectTo: 'head' as const,
-          })),
-          ...startUpCss.map((file) => ({
+          },
+          ...[...(chunk.viteMetadata?.importedCss ?? [])].map((file) => ({
             tag: 'link',
             attrs: { rel: 'preload', as: 'style', crossorigin: '', href: `./${file}` },
             injectTo: 'head' as const,
           })),
-          ...fonts
-            .map((font) => font.fileName)
-            .sort()
-            .map((file) => ({
-              tag: 'link',
-              attrs: {
-                rel: 'preload',
-                as: 'font',
-                type: 'font/woff2',
-                href: `./${file}`,
-                crossorigin: '',
-              },
-              injectTo: 'head' as const,
-            })),
-        ];
+        ]);
       },
     },
   };
@@ -57,7 +36,7 @@ function preloadFirstScreen(): Plugin {
 export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
-  plugins: [react(), preloadFirstScreen()],
+  plugins: [react(), preloadStartUp()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
