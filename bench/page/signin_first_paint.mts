@@ -1,4 +1,6 @@
-// First contentful paint of the sign-in screen against a static page on the same server.
+// First contentful paint of the sign-in screen against a static page on the same server. The
+// browser is warmed up first (its first navigation pays for its own start), then the two pages
+// are measured in turns and each figure is the median of its rounds.
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -30,8 +32,17 @@ try {
     await context.close();
     return value;
   };
-  const baseline = await firstPaint(`${server.url}/baseline.html`, 'h1');
-  const ours = await firstPaint(`${server.url}/`, '#auth-submit-btn');
+  const ROUNDS = 7;
+  const median = (values: number[]) => values.sort((a, b) => a - b)[values.length >> 1]!;
+  await firstPaint(`${server.url}/baseline.html`, 'h1');
+  const baselines: number[] = [];
+  const ourRuns: number[] = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    baselines.push(await firstPaint(`${server.url}/baseline.html`, 'h1'));
+    ourRuns.push(await firstPaint(`${server.url}/`, '#auth-submit-btn'));
+  }
+  const baseline = median(baselines);
+  const ours = median(ourRuns);
   console.log(
     `bench signin_first_paint: ${(ours / baseline).toFixed(2)}x (${ours.toFixed(0)} ms vs ${baseline.toFixed(0)} ms)`,
   );

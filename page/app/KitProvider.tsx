@@ -1,13 +1,14 @@
-// The UI kit's providers, following the scheme that theme application chose.
+// The UI kit's providers, following the scheme that theme application chose. Toasts and dialogs
+// are not needed for the first screen and load after it.
 import { MantineProvider, type MantineColorSchemeManager } from '@mantine/core';
-import { ModalsProvider } from '@mantine/modals';
-import { Notifications } from '@mantine/notifications';
 import { useAtomValue } from 'jotai';
-import type { ReactNode } from 'react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { colorSchemeAtom } from '../kit/theme/applyTheme';
 import { kitTheme } from '../kit/theme/kitTheme';
 
 // The scheme is ours to store (corvane-theme); the kit must not keep a copy of its own.
+const KitOverlays = lazy(() => import('./KitOverlays'));
+
 const noStorage: MantineColorSchemeManager = {
   get: (fallback) => fallback,
   set: () => undefined,
@@ -25,8 +26,10 @@ export function KitProvider({ children }: { children: ReactNode }) {
       defaultColorScheme={scheme}
       colorSchemeManager={noStorage}
     >
-      <Notifications position="top-right" zIndex={3000} />
-      <ModalsProvider>{children}</ModalsProvider>
+      {children}
+      <Suspense fallback={null}>
+        <KitOverlays />
+      </Suspense>
     </MantineProvider>
   );
 }

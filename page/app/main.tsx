@@ -1,31 +1,33 @@
-// Page start-up. The order matters: texts before anything renders, the backend client
-// before the session restore, the chrome mode and theme before the first paint of the root.
-import '@mantine/core/styles.css';
-import '@mantine/notifications/styles.css';
-import '@fontsource/inter/400.css';
-import '@fontsource/inter/500.css';
-import '@fontsource/inter/600.css';
-import '@fontsource/inter/700.css';
-import '@fontsource/jetbrains-mono/400.css';
-import '../assets/corvane.css';
-import { createRoot } from 'react-dom/client';
-import { initBackend } from '../data/client';
-import { i18n, initLocalisation } from '../i18n/i18n';
-import { inShell, windowChrome } from '../shell/bridge';
-import { scheduleStartupConfirmation } from '../shell/startupConfirmation';
-import { storedTheme } from '../kit/preferences';
-import { Root } from './Root';
-import { installSelectFixup } from '../kit/selectFixup';
-import { applyTheme } from '../kit/theme/applyTheme';
+// The page's entry. The document paints its own boot screen with the small boot style sheet;
+// start-up (./start: the kit, its style sheets and the application) is imported only after
+// that paint, having been fetched alongside the document meanwhile. Running it first would keep
+// the window blank while the browser works through it.
+import '../assets/boot.css';
+import inter400 from '@fontsource/inter/files/inter-latin-400-normal.woff2?url';
+import inter600 from '@fontsource/inter/files/inter-latin-600-normal.woff2?url';
+import inter700 from '@fontsource/inter/files/inter-latin-700-normal.woff2?url';
 
-initLocalisation();
-initBackend();
-document.documentElement.setAttribute('data-window-chrome', windowChrome);
-applyTheme(storedTheme());
-installSelectFixup(document, (listener) => i18n.on('languageChanged', listener));
+// The faces the sign-in screen's text is set in. Fetched while start-up runs, so the screen's
+// text does not wait for them; asked for before the first paint they would hold that paint up.
+const FIRST_SCREEN_FONTS = [inter400, inter600, inter700];
 
-const container = document.getElementById('root');
-if (container) {
-  createRoot(container).render(<Root />);
-  scheduleStartupConfirmation(inShell);
+function preloadFonts() {
+  for (const href of FIRST_SCREEN_FONTS) {
+    const link = document.createElement('link');
+    Object.assign(link, { rel: 'preload', as: 'font', type: 'font/woff2', crossOrigin: '', href });
+    document.head.append(link);
+  }
 }
+
+let started = false;
+function startUp() {
+  if (started) return;
+  started = true;
+  preloadFonts();
+  void import('./start');
+}
+
+// A frame callback runs just before a paint; a task queued from it runs after that paint.
+requestAnimationFrame(() => setTimeout(startUp, 0));
+// A window that is not shown yet gets no frames; start-up must not wait for it to be shown.
+setTimeout(startUp, 250);

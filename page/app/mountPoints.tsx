@@ -1,10 +1,15 @@
 // Components that live for as long as a screen does: the user-wide live channel runs while the
 // signed-in frame is shown, the update notifier on every screen inside the shell (a plain
 // browser never checks for updates).
-import type { ComponentType } from 'react';
+import { lazy, Suspense, type ComponentType } from 'react';
 import { inShell } from '../shell/bridge';
-import { UpdateNotifier } from '../updates';
-import { UserChannel } from './UserChannel';
+
+// Both load after the first screen: the channel with the signed-in frame, the notifier (whose
+// first check waits several seconds anyway) beside the sign-in screen.
+const UserChannel = lazy(() => import('./UserChannel').then((m) => ({ default: m.UserChannel })));
+const UpdateNotifier = lazy(() =>
+  import('../updates').then((m) => ({ default: m.UpdateNotifier })),
+);
 
 const nothing: ComponentType = () => null;
 
@@ -15,10 +20,18 @@ export const mounts: { userChannel: ComponentType; updateNotifier: ComponentType
 
 export function UserChannelMount() {
   const Mounted = mounts.userChannel;
-  return <Mounted />;
+  return (
+    <Suspense fallback={null}>
+      <Mounted />
+    </Suspense>
+  );
 }
 
 export function UpdateNotifierMount() {
   const Mounted = mounts.updateNotifier;
-  return <Mounted />;
+  return (
+    <Suspense fallback={null}>
+      <Mounted />
+    </Suspense>
+  );
 }

@@ -17,7 +17,7 @@ export function PageHeader({ title, subtitle, onBack, inline, actions }: PageHea
   const { t } = useTexts();
   return (
     <Group className="ys-page-header" justify="space-between" align="flex-start" wrap="nowrap">
-      <Group gap="sm" align="flex-start" wrap="nowrap">
+      <Group gap="sm" align="flex-start" wrap="nowrap" className="ys-page-header__lead">
         {onBack && (
           <ActionIcon
             variant="subtle"
@@ -30,12 +30,12 @@ export function PageHeader({ title, subtitle, onBack, inline, actions }: PageHea
             <Icon name="arrow-left" />
           </ActionIcon>
         )}
-        <div>
-          <Group gap="sm" wrap="nowrap">
+        <div className="ys-page-header__heading">
+          <Group gap="sm" wrap="nowrap" className="ys-page-header__title-row">
             <Title order={2} className="ys-page-header__title">
               {title}
             </Title>
-            {inline}
+            {inline && <div className="ys-page-header__inline">{inline}</div>}
           </Group>
           {subtitle && (
             <Text c="dimmed" size="sm" className="ys-page-header__subtitle">

@@ -1,5 +1,5 @@
 // The workers view at `/workers`: every registered worker with its live status.
-import { Button, Card, Tooltip } from '@mantine/core';
+import { Button, Card } from '@mantine/core';
 import { useMemo } from 'react';
 import { Icon } from '../kit/icons';
 import { PageContainer } from '../kit/PageContainer';
@@ -7,6 +7,8 @@ import { PageHeader } from '../kit/PageHeader';
 import { useRefreshAction } from '../kit/refreshAction';
 import { useTexts } from '../i18n/useTexts';
 import { EmptyState } from '../kit/EmptyState';
+import { LoadFailure, LoadingCards } from '../kit/LoadStates';
+import { loadPhase } from '../kit/loadPhase';
 import { useBuiltinAgentLookup, useWorkerAccounts, useWorkers } from './queries';
 import { effectiveWorkerStatus } from '../data/workerStatus';
 import { sortWorkersByStatus } from './rules';
@@ -23,6 +25,7 @@ export function WorkersView() {
   const { busy, refresh } = useRefreshAction(() => workersQuery.refetch());
 
   const workers = workersQuery.data;
+  const phase = loadPhase(workersQuery);
   const sorted = useMemo(() => {
     const list = sortWorkersByStatus(workers ?? [], now);
     return list.map((worker) => ({ worker, status: effectiveWorkerStatus(worker, now) }));
@@ -40,22 +43,31 @@ export function WorkersView() {
             : t('workers.subtitle')
         }
         actions={
-          <Tooltip label={t('jobs.refresh')}>
-            <Button
-              id="workers-refresh-btn"
-              variant="default"
-              aria-label={t('jobs.refresh')}
-              leftSection={<Icon name="refresh" />}
-              loading={busy}
-              aria-busy={busy}
-              onClick={() => void refresh()}
-            >
-              {t('jobs.refresh')}
-            </Button>
-          </Tooltip>
+          <Button
+            id="workers-refresh-btn"
+            variant="default"
+            aria-label={t('jobs.refresh')}
+            leftSection={<Icon name="refresh" />}
+            loading={busy}
+            aria-busy={busy}
+            onClick={() => void refresh()}
+          >
+            {t('jobs.refresh')}
+          </Button>
         }
       />
-      {sorted.length === 0 ? (
+      {phase === 'loading' ? (
+        <LoadingCards id="workers-loading" className="ys-worker-grid" count={3} />
+      ) : phase === 'failed' ? (
+        <Card withBorder>
+          <LoadFailure
+            id="workers-load-failed"
+            retryId="workers-retry-btn"
+            error={workersQuery.error}
+            onRetry={() => void workersQuery.refetch()}
+          />
+        </Card>
+      ) : sorted.length === 0 ? (
         <Card withBorder>
           <EmptyState
             id="workers-empty"

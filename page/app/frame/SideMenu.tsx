@@ -1,5 +1,5 @@
 // The side menu: the views, settings and the pin. Unpinned it is an icon rail that expands
-// over the content while the pointer is on it.
+// over the content while the pointer or the keyboard focus is on it.
 import { Text, UnstyledButton } from '@mantine/core';
 import { useAtom } from 'jotai';
 import { useLocation, useNavigate } from 'react-router-dom';
@@ -56,7 +56,7 @@ export function SideMenu() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [pinned, setPinned] = useAtom(menuPinnedAtom);
-  const { expanded, onPointerEnter, onPointerLeave } = useMenuExpansion(pinned);
+  const { expanded, onPointerEnter, onPointerLeave, onFocus, onBlur } = useMenuExpansion(pinned);
 
   const item = (entry: Item) => (
     <MenuButton
@@ -77,6 +77,8 @@ export function SideMenu() {
       data-pinned={pinned}
       onPointerEnter={onPointerEnter}
       onPointerLeave={onPointerLeave}
+      onFocus={onFocus}
+      onBlur={onBlur}
     >
       <div className="ys-side-menu__head">
         <Text fw={600} size="sm" truncate>

@@ -1,11 +1,13 @@
-// The side menu is expanded while pinned or hovered; leaving it collapses it after a short
-// delay so that brushing past the edge does not make it flicker.
-import { useCallback, useEffect, useRef, useState } from 'react';
+// The side menu is expanded while pinned, hovered or holding keyboard focus; leaving it with
+// the pointer collapses it after a short delay so that brushing past the edge does not make it
+// flicker.
+import { useCallback, useEffect, useRef, useState, type FocusEvent } from 'react';
 
 export const COLLAPSE_DELAY_MS = 150;
 
 export function useMenuExpansion(pinned: boolean) {
   const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const cancel = () => {
@@ -26,7 +28,24 @@ export function useMenuExpansion(pinned: boolean) {
     }, COLLAPSE_DELAY_MS);
   }, []);
 
+  // Only focus shown for the keyboard expands the menu: a click focuses its item too, and the
+  // menu must still collapse once the pointer has left.
+  const onFocus = useCallback((event: FocusEvent<HTMLElement>) => {
+    if (event.target instanceof Element && event.target.matches(':focus-visible')) setFocused(true);
+  }, []);
+
+  const onBlur = useCallback((event: FocusEvent<HTMLElement>) => {
+    const next = event.relatedTarget;
+    if (!(next instanceof Node) || !event.currentTarget.contains(next)) setFocused(false);
+  }, []);
+
   useEffect(() => cancel, []);
 
-  return { expanded: pinned || hovered, onPointerEnter, onPointerLeave };
+  return {
+    expanded: pinned || hovered || focused,
+    onPointerEnter,
+    onPointerLeave,
+    onFocus,
+    onBlur,
+  };
 }

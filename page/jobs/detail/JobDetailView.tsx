@@ -2,8 +2,11 @@
 // instructions, files and the viewer tabs of opened files.
 import { Button, Center, Loader, Stack } from '@mantine/core';
 import { useAtomValue } from 'jotai';
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
+import { LoadFailure } from '../../kit/LoadStates';
+import { loadPhase } from '../../kit/loadPhase';
+import { PageContainer } from '../../kit/PageContainer';
 import { PageHeader } from '../../kit/PageHeader';
 import { StatusPill } from '../../kit/StatusPill';
 import { isActiveStatus } from '../../data/jobStatus';
@@ -33,6 +36,7 @@ import { useJobChannel } from '../useJobChannel';
 import { jobErrorText } from './eventTexts';
 import { effectiveTab, fixedTabs, jobHasResult, splitArtifacts, type FixedTab } from './jobDerived';
 import { JobActions } from './JobActions';
+import { jobListPath, jobListQueryAtom } from '../list/listMemory';
 import { InstructionsPanel, ResultPanel, TimelinePanel } from './MainPanels';
 import { InputsCard, OutputsCard, OverviewCard } from './SideColumn';
 import './jobDetail.css';
@@ -46,6 +50,7 @@ export default function JobDetailView() {
   const jobQuery = useJob(id);
   const { t } = useTexts();
   const navigate = useNavigate();
+  const listPath = jobListPath(useAtomValue(jobListQueryAtom));
 
   if (jobQuery.isPending) {
     return (
@@ -54,27 +59,39 @@ export default function JobDetailView() {
       </Center>
     );
   }
+  if (loadPhase(jobQuery) === 'failed') {
+    return (
+      <PageContainer className="ys-job-load-failed">
+        <PageHeader title="" onBack={() => void navigate(listPath)} />
+        <LoadFailure
+          id="job-load-failed"
+          retryId="job-retry-btn"
+          error={jobQuery.error}
+          onRetry={() => void jobQuery.refetch()}
+        />
+      </PageContainer>
+    );
+  }
   if (!jobQuery.data) {
     return (
-      <div className="ys-job-not-found">
-        <PageHeader title={t('job.notFound')} onBack={() => void navigate('/jobs')} />
+      <PageContainer className="ys-job-not-found">
+        <PageHeader title={t('job.notFound')} onBack={() => void navigate(listPath)} />
         <Button
           id="job-back-btn"
           variant="default"
           leftSection={<Icon name="arrow-left" size={16} />}
-          onClick={() => void navigate('/jobs')}
+          onClick={() => void navigate(listPath)}
         >
           {t('job.back')}
         </Button>
-      </div>
+      </PageContainer>
     );
   }
-  return <JobDetail job={jobQuery.data} />;
+  return <JobDetail job={jobQuery.data} onBack={() => void navigate(listPath)} />;
 }
 
-function JobDetail({ job }: { job: Job }) {
+function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
   const { t } = useTexts();
-  const navigate = useNavigate();
   const isAdmin = useAtomValue(isAdminAtom);
   const agents = useBuiltinAgentLookup();
   const workers = useWorkerLookup();
@@ -90,6 +107,11 @@ function JobDetail({ job }: { job: Job }) {
   );
   const shownKeys = useMemo(() => new Set(shownTabs.map(fileTabKey)), [shownTabs]);
   const current = effectiveTab(tabs.selected, job, outputs, shownKeys);
+  const panelRef = useRef<HTMLDivElement>(null);
+  // Another tab opens at its top; this runs before the timeline's own scrolling to its end.
+  useLayoutEffect(() => {
+    panelRef.current?.scrollTo?.({ top: 0 });
+  }, [current]);
   const live = isActiveStatus(job.status);
   const hasResult = jobHasResult(job, outputs);
   const errorText = jobErrorText(job, events, { t: lookUp, exists: hasText });
@@ -117,68 +139,72 @@ function JobDetail({ job }: { job: Job }) {
   };
 
   return (
-    <div className="ys-job-detail" data-job-id={job.id}>
-      <PageHeader
-        title={job.title}
-        onBack={() => void navigate('/jobs')}
-        inline={<StatusPill status={job.status} />}
-        actions={
-          <JobActions
-            job={job}
-            isAdmin={isAdmin}
-            onRerun={() => setTabs((s) => selectTab(s, null))}
-          />
-        }
-      />
-      <div className="ys-job-detail__grid">
-        <Stack gap="md" className="ys-job-detail__main">
-          <div role="tablist" className="ys-tabs">
-            {fixedTabs(job).map((tab) => (
-              <div key={tab} className={`ys-tab${current === tab ? ' ys-tab--selected' : ''}`}>
-                <button
-                  type="button"
-                  id={`job-tab-${tab}`}
-                  role="tab"
-                  aria-selected={current === tab}
-                  className="ys-tab__button"
-                  onClick={() => select(tab)}
-                >
-                  {tabLabels[tab]}
-                </button>
-              </div>
-            ))}
-            {shownTabs.map((tab) => (
-              <ViewerTabButton
-                key={tab.key}
-                tab={tab}
-                artifact={artifactsById.get(tab.artifactId)!}
-                selected={current === fileTabKey(tab)}
-                onSelect={select}
-                onClose={close}
-              />
-            ))}
-          </div>
-          {current === 'timeline' && <TimelinePanel job={job} events={events} live={live} />}
-          {current === 'instructions' && <InstructionsPanel job={job} />}
-          {current === 'result' && (
-            <ResultPanel job={job} errorText={errorText} hasResult={hasResult} />
-          )}
-          {shownTabs.map((tab) => (
-            <ViewerTabPanel
-              key={tab.key}
-              tab={tab}
-              artifact={artifactsById.get(tab.artifactId)!}
-              hidden={current !== fileTabKey(tab)}
-              onOpenEntry={openEntry}
+    <PageContainer className="ys-job-page">
+      <div className="ys-job-detail" data-job-id={job.id}>
+        <PageHeader
+          title={job.title}
+          onBack={onBack}
+          inline={<StatusPill status={job.status} />}
+          actions={
+            <JobActions
+              job={job}
+              isAdmin={isAdmin}
+              onRerun={() => setTabs((s) => selectTab(s, null))}
             />
-          ))}
-        </Stack>
-        <Stack gap="md" className="ys-job-detail__side">
-          <OverviewCard job={job} agents={agents} workers={workers} />
-          <OutputsCard job={job} outputs={outputs} onOpen={open} onBrowse={browse} />
-          <InputsCard inputs={inputs} onOpen={open} onBrowse={browse} />
-        </Stack>
+          }
+        />
+        <div className="ys-job-detail__grid">
+          <div className="ys-job-detail__main">
+            <div role="tablist" className="ys-tabs">
+              {fixedTabs(job).map((tab) => (
+                <div key={tab} className={`ys-tab${current === tab ? ' ys-tab--selected' : ''}`}>
+                  <button
+                    type="button"
+                    id={`job-tab-${tab}`}
+                    role="tab"
+                    aria-selected={current === tab}
+                    className="ys-tab__button"
+                    onClick={() => select(tab)}
+                  >
+                    {tabLabels[tab]}
+                  </button>
+                </div>
+              ))}
+              {shownTabs.map((tab) => (
+                <ViewerTabButton
+                  key={tab.key}
+                  tab={tab}
+                  artifact={artifactsById.get(tab.artifactId)!}
+                  selected={current === fileTabKey(tab)}
+                  onSelect={select}
+                  onClose={close}
+                />
+              ))}
+            </div>
+            <Stack gap="md" className="ys-job-detail__panel" ref={panelRef}>
+              {current === 'timeline' && <TimelinePanel job={job} events={events} live={live} />}
+              {current === 'instructions' && <InstructionsPanel job={job} />}
+              {current === 'result' && (
+                <ResultPanel job={job} errorText={errorText} hasResult={hasResult} />
+              )}
+              {shownTabs.map((tab) => (
+                <ViewerTabPanel
+                  key={tab.key}
+                  tab={tab}
+                  artifact={artifactsById.get(tab.artifactId)!}
+                  hidden={current !== fileTabKey(tab)}
+                  onOpenEntry={openEntry}
+                />
+              ))}
+            </Stack>
+          </div>
+          <Stack gap="md" className="ys-job-detail__side">
+            <OverviewCard job={job} agents={agents} workers={workers} />
+            <OutputsCard job={job} outputs={outputs} onOpen={open} onBrowse={browse} />
+            <InputsCard inputs={inputs} onOpen={open} onBrowse={browse} />
+          </Stack>
+        </div>
       </div>
-    </div>
+    </PageContainer>
   );
 }

@@ -1,5 +1,5 @@
 // The side column of the job detail: overview, outputs and inputs.
-import { Button, Card, Group, Table, Text, Title, Tooltip } from '@mantine/core';
+import { Button, Card, Group, Table, Text, Title } from '@mantine/core';
 import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
@@ -90,19 +90,17 @@ export function OutputsCard({ job, outputs, onOpen, onBrowse }: Omit<FilesCardsP
           {t('job.outputs')} ({outputs.length})
         </Title>
         {outputs.length > 1 && (
-          <Tooltip label={t('job.downloadAllHelp')}>
-            <Button
-              id="download-all-outputs"
-              size="xs"
-              variant="subtle"
-              title={t('job.downloadAllHelp')}
-              leftSection={<Icon name="download" size={16} />}
-              loading={downloadAll.isPending}
-              onClick={() => downloadAll.mutate({ job, outputs })}
-            >
-              {t('job.downloadAll')}
-            </Button>
-          </Tooltip>
+          <Button
+            id="download-all-outputs"
+            size="xs"
+            variant="subtle"
+            title={t('job.downloadAllHelp')}
+            leftSection={<Icon name="download" size={16} />}
+            loading={downloadAll.isPending}
+            onClick={() => downloadAll.mutate({ job, outputs })}
+          >
+            {t('job.downloadAll')}
+          </Button>
         )}
       </Group>
       <ArtifactList

@@ -10,8 +10,11 @@ import { useWorkers } from '../../workers';
 import { useNow } from '../../kit/useNow';
 import { useJobs } from '../queries';
 import { EmptyState } from '../../kit/EmptyState';
+import { LoadFailure, LoadingCards, LoadingRows } from '../../kit/LoadStates';
+import { combinedPhase, firstError } from '../../kit/loadPhase';
 import { dashboardCounters } from './filters';
 import { JobTable } from './JobTable';
+import type { Job, Worker } from '../../data/rows';
 
 const RECENT_JOBS = 8;
 
@@ -47,11 +50,10 @@ function KpiTile({ id, label, value, caption, icon, tone, onOpen }: TileProps) {
 export function DashboardView() {
   const { t } = useTexts();
   const navigate = useNavigate();
-  const jobs = useJobs().data ?? [];
-  const workers = useWorkers().data ?? [];
-  const now = useNow();
-  const counters = dashboardCounters(jobs, workers, now);
-  const anyOnline = counters.workersOnline > 0;
+  const jobsQuery = useJobs();
+  const workersQuery = useWorkers();
+  const queries = [jobsQuery, workersQuery];
+  const phase = combinedPhase(queries);
 
   return (
     <PageContainer id="view-dashboard">
@@ -68,6 +70,42 @@ export function DashboardView() {
           </Button>
         }
       />
+      {phase === 'ready' && (
+        <DashboardBody jobs={jobsQuery.data ?? []} workers={workersQuery.data ?? []} />
+      )}
+      {phase === 'loading' && (
+        <>
+          <LoadingCards id="dash-loading" className="ys-kpi-grid" count={4} height={112} />
+          <Card withBorder>
+            <LoadingRows />
+          </Card>
+        </>
+      )}
+      {phase === 'failed' && (
+        <Card withBorder>
+          <LoadFailure
+            id="dash-load-failed"
+            retryId="dash-retry-btn"
+            error={firstError(queries)}
+            onRetry={() => {
+              for (const query of queries) if (query.isError) void query.refetch();
+            }}
+          />
+        </Card>
+      )}
+    </PageContainer>
+  );
+}
+
+function DashboardBody({ jobs, workers }: { jobs: Job[]; workers: Worker[] }) {
+  const { t } = useTexts();
+  const navigate = useNavigate();
+  const now = useNow();
+  const counters = dashboardCounters(jobs, workers, now);
+  const anyOnline = counters.workersOnline > 0;
+
+  return (
+    <>
       <div className="ys-kpi-grid">
         <KpiTile
           id="kpi-active"
@@ -126,6 +164,7 @@ export function DashboardView() {
           <JobTable jobs={jobs.slice(0, RECENT_JOBS)} />
         ) : (
           <EmptyState
+            id="dash-empty"
             icon={<Icon name="document" size={40} />}
             title={t('jobs.empty')}
             sub={t('jobs.emptySub')}
@@ -133,7 +172,7 @@ export function DashboardView() {
           />
         )}
       </Card>
-    </PageContainer>
+    </>
   );
 }
 

@@ -1,7 +1,8 @@
 // The job list at `/jobs`: status chips with counts, a search, a refresh and the job table.
 import { ActionIcon, Button, Card, Chip, Group, TextInput, Title } from '@mantine/core';
-import { useMemo, useState } from 'react';
-import { useNavigate, useSearchParams } from 'react-router-dom';
+import { useAtom, useSetAtom } from 'jotai';
+import { useEffect, useMemo } from 'react';
+import { useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 import { Icon } from '../../kit/icons';
 import { PageContainer } from '../../kit/PageContainer';
 import { PageHeader } from '../../kit/PageHeader';
@@ -9,6 +10,9 @@ import { useRefreshAction } from '../../kit/refreshAction';
 import { useTexts } from '../../i18n/useTexts';
 import { useJobs } from '../queries';
 import { EmptyState } from '../../kit/EmptyState';
+import { LoadFailure, LoadingRows } from '../../kit/LoadStates';
+import { loadPhase } from '../../kit/loadPhase';
+import { jobListQueryAtom, jobSearchAtom } from './listMemory';
 import {
   filterCounts,
   filterLabelKey,
@@ -23,10 +27,15 @@ export function JobListView() {
   const { t } = useTexts();
   const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
-  const [search, setSearch] = useState('');
+  const { search: query } = useLocation();
+  const [search, setSearch] = useAtom(jobSearchAtom);
+  const rememberQuery = useSetAtom(jobListQueryAtom);
   const filter = parseFilter(params.get('filter'));
   const jobsQuery = useJobs();
   const jobs = jobsQuery.data;
+  const phase = loadPhase(jobsQuery);
+
+  useEffect(() => rememberQuery(query), [query, rememberQuery]);
 
   const counts = useMemo(() => filterCounts(jobs ?? []), [jobs]);
   const shown = useMemo(() => visibleJobs(jobs ?? [], filter, search), [jobs, filter, search]);
@@ -62,17 +71,18 @@ export function JobListView() {
       />
       <div className="ys-job-toolbar">
         <Group gap="xs" role="group" aria-label={t('jobs.filter')} id="jobs-filters">
-          {shownFilters(counts, filter).map((chip) => (
-            <Chip
-              key={chip}
-              id={`jobs-filter-${chip}`}
-              checked={chip === filter}
-              variant={chip === filter ? 'filled' : 'outline'}
-              onChange={() => chooseFilter(chip)}
-            >
-              {`${t(filterLabelKey(chip))} (${counts[chip]})`}
-            </Chip>
-          ))}
+          {phase === 'ready' &&
+            shownFilters(counts, filter).map((chip) => (
+              <Chip
+                key={chip}
+                id={`jobs-filter-${chip}`}
+                checked={chip === filter}
+                variant={chip === filter ? 'filled' : 'outline'}
+                onChange={() => chooseFilter(chip)}
+              >
+                {`${t(filterLabelKey(chip))} (${counts[chip]})`}
+              </Chip>
+            ))}
         </Group>
         <Group gap="xs" wrap="nowrap">
           <TextInput
@@ -100,9 +110,20 @@ export function JobListView() {
       </div>
       <Card withBorder id="jobs-card">
         <Title order={4} mb="sm" id="jobs-card-title">
-          {`${t(filterLabelKey(filter))} (${shown.length})`}
+          {phase === 'ready'
+            ? `${t(filterLabelKey(filter))} (${shown.length})`
+            : t(filterLabelKey(filter))}
         </Title>
-        {shown.length > 0 ? (
+        {phase === 'loading' ? (
+          <LoadingRows id="jobs-loading" />
+        ) : phase === 'failed' ? (
+          <LoadFailure
+            id="jobs-load-failed"
+            retryId="jobs-retry-btn"
+            error={jobsQuery.error}
+            onRetry={() => void jobsQuery.refetch()}
+          />
+        ) : shown.length > 0 ? (
           <JobTable jobs={shown} />
         ) : hasJobs ? (
           <EmptyState

@@ -143,6 +143,8 @@ export function SignInScreen() {
                 )}
                 <TextInput
                   id="auth-email"
+                  // The screen is there to take an address: typing can start at once.
+                  autoFocus
                   type="email"
                   label={t('auth.email')}
                   placeholder="you@example.com"

@@ -1,0 +1,87 @@
+// What a view shows in place of its data while the data loads, and when loading it failed.
+import { Button, Skeleton, Stack, Text } from '@mantine/core';
+import { errorText } from '../i18n/format';
+import { useTexts } from '../i18n/useTexts';
+import { Icon } from './icons';
+
+/** Placeholder rows shaped like a table's, for lists still loading. */
+export function LoadingRows({ rows = 5, id }: { rows?: number; id?: string }) {
+  const { t } = useTexts();
+  return (
+    <Stack
+      gap="sm"
+      id={id}
+      className="ys-loading"
+      aria-busy="true"
+      aria-label={t('common.loading')}
+    >
+      {Array.from({ length: rows }, (_, index) => (
+        <Skeleton key={index} height={36} radius="sm" />
+      ))}
+    </Stack>
+  );
+}
+
+/** Placeholder cards for grids still loading. */
+export function LoadingCards({
+  count = 3,
+  height = 160,
+  className,
+  id,
+}: {
+  count?: number;
+  height?: number;
+  className?: string;
+  id?: string;
+}) {
+  const { t } = useTexts();
+  return (
+    <div
+      id={id}
+      className={`ys-loading ${className ?? ''}`}
+      aria-busy="true"
+      aria-label={t('common.loading')}
+    >
+      {Array.from({ length: count }, (_, index) => (
+        <Skeleton key={index} height={height} radius="sm" />
+      ))}
+    </div>
+  );
+}
+
+/** A failed load, in place of the data: what went wrong and a way to try again. */
+export function LoadFailure({
+  error,
+  onRetry,
+  id,
+  retryId,
+}: {
+  error: unknown;
+  onRetry: () => void;
+  id?: string;
+  retryId?: string;
+}) {
+  const { t } = useTexts();
+  return (
+    <Stack className="ys-load-failure" id={id} role="alert" align="center" gap="xs" py={48}>
+      <div className="ys-load-failure__icon">
+        <Icon name="error" size={40} />
+      </div>
+      <Text fw={600} size="lg">
+        {t('common.loadFailed')}
+      </Text>
+      <Text c="dimmed" size="sm" ta="center" className="ys-load-failure__message">
+        {errorText(error)}
+      </Text>
+      <Button
+        id={retryId}
+        variant="light"
+        mt="sm"
+        leftSection={<Icon name="refresh" size={16} />}
+        onClick={onRetry}
+      >
+        {t('common.retry')}
+      </Button>
+    </Stack>
+  );
+}
