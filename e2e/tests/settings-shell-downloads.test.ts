@@ -48,6 +48,9 @@ async function bundlePanel(): Promise<string> {
     format: 'iife',
     jsx: 'automatic',
     define: { 'process.env.NODE_ENV': '"production"' },
+    // The panel comes through the viewers' index, whose viewers bring style sheets the page
+    // loads itself; the test needs none of them.
+    loader: { '.css': 'empty' },
     write: false,
     logLevel: 'silent',
   });

@@ -12,7 +12,7 @@ import { ArtifactViewer, type BytesState } from './ArtifactViewer';
 import { LoadingPanel } from './LoadingPanel';
 import { Icon } from '../kit/icons';
 import { ViewerAttempt, ViewerErrorGuard } from './ViewerErrorGuard';
-import { fileTabKey, type ViewerTab } from './viewerTabs';
+import { fileTabKey, type ViewerTab } from './viewerTabState';
 
 function lastSegment(path: string): string {
   const parts = path.split('/').filter((part) => part !== '');

@@ -29,4 +29,4 @@ export {
   viewTab,
   visibleViewerTabs,
   type ViewerTabsState,
-} from './viewerTabs';
+} from './viewerTabState';

@@ -8,7 +8,7 @@ import {
   selectTab,
   viewTab,
   visibleViewerTabs,
-} from './viewerTabs';
+} from './viewerTabState';
 
 const keys = (state: { tabs: { key: string }[] }) => state.tabs.map((tab) => tab.key);
 
