@@ -47,9 +47,9 @@ async function bundlePanel(): Promise<string> {
     bundle: true,
     format: 'iife',
     jsx: 'automatic',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    // The panel comes through the viewers' index, whose viewers bring style sheets the page
-    // loads itself; the test needs none of them.
+    // The panel takes the save flow through the viewers' index, which brings the viewers' style
+    // sheets and the backend settings along: the test needs neither (no backend is asked).
+    define: { 'process.env.NODE_ENV': '"production"', 'import.meta.env': '{}' },
     loader: { '.css': 'empty' },
     write: false,
     logLevel: 'silent',
