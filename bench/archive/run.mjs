@@ -7,23 +7,20 @@
 //                    during that extraction, against the entry's size.
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
-  createReadStream,
-  existsSync,
   mkdirSync,
   mkdtempSync,
   openSync,
   readFileSync,
   readdirSync,
   rmSync,
-  statSync,
   truncateSync,
   writeFileSync,
 } from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serve } from '../support/page-bench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
@@ -68,30 +65,6 @@ function nativeMs(args) {
     times.push(Number(process.hrtime.bigint() - started) / 1e6);
   }
   return median(times);
-}
-
-function serve(root, fixtures) {
-  const types = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-    '.wasm': 'application/wasm',
-  };
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://x').pathname;
-    const base = url.startsWith('/fixtures/') ? fixtures : root;
-    const rel = url.startsWith('/fixtures/') ? url.slice('/fixtures/'.length) : url;
-    const file = path.join(base, path.normalize(rel));
-    const target =
-      file.startsWith(base) && existsSync(file) && statSync(file).isFile()
-        ? file
-        : path.join(root, 'index.html');
-    res.writeHead(200, {
-      'content-type': types[path.extname(target)] ?? 'application/octet-stream',
-    });
-    createReadStream(target).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 /** Resident memory of the renderer processes under a browser process, in bytes. */

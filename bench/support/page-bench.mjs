@@ -33,12 +33,27 @@ async function build(root, outDir) {
   });
 }
 
-function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+/**
+ * Serves a built benchmark page on 127.0.0.1 (unknown paths answer its index.html); with
+ * `fixtures`, paths under /fixtures/ come from that folder instead.
+ */
+export function serve(root, fixtures) {
+  const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.wasm': 'application/wasm',
+  };
   const server = http.createServer((req, res) => {
-    const file = path.join(root, path.normalize(new URL(req.url, 'http://x').pathname));
+    const url = new URL(req.url, 'http://x').pathname;
+    const fromFixtures = fixtures !== undefined && url.startsWith('/fixtures/');
+    const base = fromFixtures ? fixtures : root;
+    const file = path.join(
+      base,
+      path.normalize(fromFixtures ? url.slice('/fixtures/'.length) : url),
+    );
     const target =
-      file.startsWith(root) && existsSync(file) && statSync(file).isFile()
+      file.startsWith(base) && existsSync(file) && statSync(file).isFile()
         ? file
         : path.join(root, 'index.html');
     res.writeHead(200, {

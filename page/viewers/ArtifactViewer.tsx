@@ -22,6 +22,17 @@ export type BytesState =
   | { status: 'error'; error: unknown }
   | { status: 'success'; data: Uint8Array };
 
+/** A bytes query's result as the dispatcher reads it. */
+export function bytesStateOf(query: {
+  status: 'pending' | 'error' | 'success';
+  data?: Uint8Array;
+  error: unknown;
+}): BytesState {
+  if (query.status === 'success' && query.data) return { status: 'success', data: query.data };
+  if (query.status === 'error') return { status: 'error', error: query.error };
+  return { status: 'pending' };
+}
+
 export interface ArtifactViewerProps {
   name: string;
   bytes: BytesState;

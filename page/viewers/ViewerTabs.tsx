@@ -8,7 +8,7 @@ import { lazyArchiveBrowser, lazyArchiveEntryViewer } from './archive/archivePan
 import type { ArchiveBrowserProps, ArchiveEntryViewerProps } from './archive/archivePanelProps';
 import type { ArchiveEntry } from './archive/archiveTypes';
 import { useArtifactBytes } from './artifactBytes';
-import { ArtifactViewer, type BytesState } from './ArtifactViewer';
+import { ArtifactViewer, bytesStateOf } from './ArtifactViewer';
 import { LoadingPanel } from './LoadingPanel';
 import { Icon } from '../kit/icons';
 import { ViewerAttempt, ViewerErrorGuard } from './ViewerErrorGuard';
@@ -146,11 +146,6 @@ function ArchiveEntryPanel(props: ArchiveEntryViewerProps) {
 
 function ArtifactBytesViewer({ artifact }: { artifact: JobArtifact }) {
   const query = useArtifactBytes(artifact.storage_path);
-  const bytes: BytesState =
-    query.status === 'success'
-      ? { status: 'success', data: query.data }
-      : query.status === 'error'
-        ? { status: 'error', error: query.error }
-        : { status: 'pending' };
+  const bytes = bytesStateOf(query);
   return <ArtifactViewer name={artifact.name} bytes={bytes} elementId={`viewer-${artifact.id}`} />;
 }

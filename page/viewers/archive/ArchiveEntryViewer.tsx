@@ -1,7 +1,7 @@
 // One archive entry in a viewer tab: its bytes come from the entry-bytes cache and go to the
 // same dispatcher as a job file's, under the entry path as name.
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { ArtifactViewer, type BytesState } from '../ArtifactViewer';
+import { ArtifactViewer, bytesStateOf } from '../ArtifactViewer';
 import type { ArchiveEntryViewerProps } from './archivePanelProps';
 import { archiveEntryBytesQuery } from './archiveQueries';
 
@@ -12,11 +12,6 @@ export default function ArchiveEntryViewer({
 }: ArchiveEntryViewerProps) {
   const queryClient = useQueryClient();
   const query = useQuery(archiveEntryBytesQuery(queryClient, artifact.storage_path, entry));
-  const bytes: BytesState =
-    query.status === 'success'
-      ? { status: 'success', data: query.data }
-      : query.status === 'error'
-        ? { status: 'error', error: query.error }
-        : { status: 'pending' };
+  const bytes = bytesStateOf(query);
   return <ArtifactViewer name={entry.path} bytes={bytes} elementId={elementId} />;
 }
