@@ -302,6 +302,7 @@ export const en: TextTable = {
       'The bundle is opened in memory only, nothing is unpacked to disk. It is released when you close the tab.',
     summary: '{{count}} file(s), {{viewable}} viewable',
     empty: 'The bundle has no files.',
+    damaged: 'The bundle is damaged; only the files before the damage are listed.',
     failed: 'This bundle cannot be opened: {{message}}',
     encrypted: 'the bundle is encrypted',
     tooMany: 'the bundle has too many files',

@@ -290,6 +290,7 @@ export const zhCN = {
     temporary: '压缩包只在内存中临时打开，不会解压到磁盘；关闭标签页后释放。',
     summary: '{{count}} 个文件，其中 {{viewable}} 个可查看',
     empty: '压缩包中没有文件。',
+    damaged: '压缩包已损坏，仅列出损坏位置之前的文件。',
     failed: '无法打开压缩包：{{message}}',
     encrypted: '压缩包已加密',
     tooMany: '压缩包中的文件太多',

@@ -34,13 +34,18 @@ export default function ArchiveBrowser({ artifact, elementId, onOpenEntry }: Arc
       <FailureBar message={t('archive.failed', { message: viewerFailureText(listing.error) })} />
     );
   }
-  const entries = listing.data;
+  const { entries, damaged } = listing.data;
   const viewable = entries.filter((entry) => viewerKind(entry.path) !== null).length;
   return (
     <div id={elementId} className="ys-archive">
       <Text size="sm" c="dimmed" className="ys-archive__summary">
         {t('archive.summary', { count: entries.length, viewable })}
       </Text>
+      {damaged && (
+        <Text size="sm" c="orange" id={`${elementId}-damaged`} role="status">
+          {t('archive.damaged')}
+        </Text>
+      )}
       {entries.length === 0 ? (
         <Text size="sm" c="dimmed" className="ys-archive__empty">
           {t('archive.empty')}

@@ -21,7 +21,9 @@ function fakeWorkers(answer: (request: ArchiveRequest) => Omit<ArchiveReply, 'id
         state.received.push(request);
         state.transfer = transfer;
         queueMicrotask(() => {
-          worker.onmessage?.({ data: { id: -1, ok: true, entries: [] } } as MessageEvent);
+          worker.onmessage?.({
+            data: { id: -1, ok: true, entries: [], damaged: false },
+          } as MessageEvent);
           worker.onmessage?.({ data: { ...answer(request), id: request.id } } as MessageEvent);
         });
       },
@@ -37,6 +39,7 @@ describe('archive client', () => {
     const { started, factory } = fakeWorkers(() => ({
       ok: true,
       entries: [{ path: 'a.md', size: 3 }],
+      damaged: false,
     }));
     await expect(listArchiveEntries(cached, 'x.zip', factory)).resolves.toEqual([
       { path: 'a.md', size: 3 },

@@ -52,16 +52,31 @@ function replyError(reply: Extract<ArchiveReply, { ok: false }>): Error {
   return new Error(reply.message);
 }
 
+/** What a listing found, and whether the archive broke off before its end (`damaged`). */
+export interface ArchiveListing {
+  entries: ArchiveEntry[];
+  damaged: boolean;
+}
+
+/** The listing with its damage flag; fails with an ArchiveError or the reader's error. */
+export async function listArchive(
+  archive: Uint8Array,
+  archiveName: string,
+  startWorker: ArchiveWorkerFactory = startArchiveWorker,
+): Promise<ArchiveListing> {
+  const reply = await runInWorker({ op: 'list', name: archiveName }, archive, startWorker);
+  if (!reply.ok) throw replyError(reply);
+  if (!('entries' in reply)) throw new Error('the archive worker answered out of turn');
+  return { entries: reply.entries, damaged: reply.damaged };
+}
+
 /** The regular files of an archive, sorted by path; fails with an ArchiveError or the reader's error. */
 export async function listArchiveEntries(
   archive: Uint8Array,
   archiveName: string,
   startWorker: ArchiveWorkerFactory = startArchiveWorker,
 ): Promise<ArchiveEntry[]> {
-  const reply = await runInWorker({ op: 'list', name: archiveName }, archive, startWorker);
-  if (!reply.ok) throw replyError(reply);
-  if (!('entries' in reply)) throw new Error('the archive worker answered out of turn');
-  return reply.entries;
+  return (await listArchive(archive, archiveName, startWorker)).entries;
 }
 
 /** The bytes of one entry; too large entries fail before the archive is opened. */

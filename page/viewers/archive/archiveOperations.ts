@@ -12,7 +12,8 @@ export function runArchiveRequest(module: LibarchiveModule, request: ArchiveRequ
     reader = new ArchiveReader(module, request.archive);
     reader.checkNotEncrypted();
     if (request.op === 'list') {
-      return { id: request.id, ok: true, entries: buildListing(reader.regularFiles()) };
+      const entries = buildListing(reader.regularFiles());
+      return { id: request.id, ok: true, entries, damaged: reader.damaged };
     }
     return { id: request.id, ok: true, data: reader.readFile(request.path) };
   } catch (error) {

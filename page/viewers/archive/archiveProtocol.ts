@@ -7,6 +7,6 @@ export type ArchiveRequest =
   | { id: number; op: 'extract'; name: string; archive: Uint8Array; path: string };
 
 export type ArchiveReply =
-  | { id: number; ok: true; entries: ArchiveEntry[] }
+  | { id: number; ok: true; entries: ArchiveEntry[]; damaged: boolean }
   | { id: number; ok: true; data: Uint8Array }
   | { id: number; ok: false; code: ArchiveErrorCode | null; message: string };

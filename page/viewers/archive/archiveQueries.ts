@@ -4,7 +4,7 @@
 import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { queryKeys } from '../../data/keys';
 import { ensureArtifactBytes } from '../artifactBytes';
-import { extractArchiveEntry, listArchiveEntries } from './archiveClient';
+import { extractArchiveEntry, listArchive } from './archiveClient';
 import { ArchiveError, MAX_VIEWED_ENTRY_BYTES, type ArchiveEntry } from './archiveTypes';
 
 export const ARCHIVE_CACHE_RETENTION_MS = 600000;
@@ -19,7 +19,7 @@ export function archiveEntriesQuery(queryClient: QueryClient, storagePath: strin
   return queryOptions({
     queryKey: queryKeys.archiveEntries(storagePath),
     queryFn: async () =>
-      listArchiveEntries(
+      listArchive(
         await ensureArtifactBytes(queryClient, storagePath),
         archiveFileName(storagePath),
       ),

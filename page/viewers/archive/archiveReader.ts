@@ -54,6 +54,8 @@ export class ArchiveReader {
   private archive = 0;
   /** The first header, read for the encryption question and handed to the walk next. */
   private pending: number | null = null;
+  /** Set when the walk stopped at an error (a truncated or corrupt archive), not at its end. */
+  damaged = false;
 
   constructor(
     private readonly module: LibarchiveModule,
@@ -76,7 +78,11 @@ export class ArchiveReader {
   private nextHeader(): { entry: number; header: Header } | null {
     const entry = this.pending ?? this.calls.nextEntry(this.archive);
     this.pending = null;
-    if (entry === 0) return null;
+    if (entry === 0) {
+      // libarchive clears its error at each header read, so one left over is why the walk stopped.
+      this.damaged = this.calls.errorText(this.archive) !== null;
+      return null;
+    }
     const type = this.calls.entryType(entry) & FILE_TYPE_MASK;
     return {
       entry,
@@ -88,7 +94,10 @@ export class ArchiveReader {
     };
   }
 
-  /** The regular files' headers in walk order; the data is skipped. Stops where the walk stops. */
+  /**
+   * The regular files' headers in walk order; the data is skipped. Stops where the walk stops;
+   * `damaged` then tells whether it stopped early.
+   */
   *regularFiles(): Generator<ArchiveEntry> {
     for (let next = this.nextHeader(); next; next = this.nextHeader()) {
       const { path, size, regular } = next.header;
