@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "shell/platform/host.hpp"
@@ -15,6 +16,24 @@ namespace corvane::shell::platform {
 namespace {
 
 int g_exit_code = 0;
+
+#if defined(CORVANE_TEST_PRINT_TO_FILE)
+// End-to-end test builds only: with CORVANE_TEST_PRINT_FILE set, the print operation writes
+// that PDF file through GTK's print-to-file printer instead of asking in the dialog, so tests
+// on a display nobody answers can check what was printed. Release builds never take this path.
+bool print_straight_to_file(WebKitPrintOperation* op) {
+  const char* file = std::getenv("CORVANE_TEST_PRINT_FILE");
+  if (file == nullptr || *file == '\0') return false;
+  const GRef<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  const GCharPtr uri(g_filename_to_uri(file, nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  webkit_print_operation_set_print_settings(op, settings.get());
+  webkit_print_operation_print(op);
+  return true;
+}
+#endif
 
 // The latest primary-button press inside the web view: a system move needs its real button,
 // root coordinates and timestamp.
@@ -75,6 +94,9 @@ class GtkMainWindow final : public Window {
         watched,
         [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<WebKitWebView>*>(data); },
         G_CONNECT_DEFAULT);
+#if defined(CORVANE_TEST_PRINT_TO_FILE)
+    if (print_straight_to_file(op)) return;
+#endif
     if (webkit_print_operation_run_dialog(op, window) != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
       // Cancelled: no job runs and `finished` never comes.
       g_signal_handlers_disconnect_matched(op, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
@@ -194,7 +216,9 @@ class GtkMainWindow final : public Window {
     return {};
   }
 
-  void forget_view() { view_ = nullptr; }
+  void forget_view() {
+    view_ = nullptr;
+  }
 
   LastPress last_press;
 

@@ -1,0 +1,167 @@
+// The PDF export of a Markdown report in the real shell, through the real print operation: a
+// test build of the shell prints straight to a PDF file instead of asking in the print dialog
+// (nobody answers a dialog on the test display). The page is in its dark theme; the PDF must
+// hold only the document, dark on white on A4. The page hears `afterprint` only once the print
+// operation has finished, that is, once the file is written.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { build } from 'esbuild';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { readPdfPages } from '../support/pdf-check.ts';
+import { repoRoot } from '../support/paths.ts';
+import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
+import { ShellSession } from '../support/webdriver.ts';
+
+const printBuildDir = path.join(repoRoot, 'build', 'e2e-print');
+
+/** Builds (incrementally) the shell with printing straight to a file; gives the binary's path. */
+function buildPrintShell(): string {
+  execFileSync(
+    'cmake',
+    [
+      '-S',
+      repoRoot,
+      '-B',
+      printBuildDir,
+      '-G',
+      'Ninja',
+      '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
+      '-DCORVANE_TEST_PRINT_TO_FILE=ON',
+    ],
+    { stdio: 'ignore' },
+  );
+  execFileSync('ninja', ['-C', printBuildDir, '-j2', 'corvane'], { stdio: 'ignore' });
+  return path.join(printBuildDir, 'corvane');
+}
+
+/** The page's print flow and print rendering, with the print styles, run in the shell's page. */
+async function bundlePrintFlow(): Promise<string> {
+  const viewers = path.join(repoRoot, 'page', 'viewers');
+  const result = await build({
+    stdin: {
+      contents: [
+        "import { createElement } from 'react';",
+        "import { flushSync } from 'react-dom';",
+        "import { createRoot } from 'react-dom/client';",
+        "import { exportDocumentPdf } from './print/exportDocumentPdf.ts';",
+        "import { PrintRendering } from './print/PrintRendering.tsx';",
+        "import printStyles from './print/print.css';",
+        "const style = document.createElement('style');",
+        'style.textContent = printStyles;',
+        'document.head.appendChild(style);',
+        'window.__printFlow = (text) => {',
+        '  const log = (window.__printLog = []);',
+        "  window.addEventListener('afterprint', () => log.push({ event: 'afterprint',",
+        "    at: Date.now(), rendering: !!document.getElementById('ys-print-root') }));",
+        "  const host = document.createElement('div');",
+        '  document.body.appendChild(host);',
+        '  const root = createRoot(host);',
+        '  return exportDocumentPdf(',
+        '    () => flushSync(() => root.render(createElement(PrintRendering, { text }))),',
+        "    () => { root.render(null); log.push({ event: 'ended', at: Date.now() }); },",
+        '  );',
+        '};',
+      ].join('\n'),
+      resolveDir: viewers,
+      loader: 'tsx',
+    },
+    bundle: true,
+    format: 'iife',
+    jsx: 'automatic',
+    loader: { '.css': 'text' },
+    define: { 'process.env.NODE_ENV': '"production"' },
+    write: false,
+    logLevel: 'silent',
+  });
+  return result.outputFiles[0]!.text;
+}
+
+const REPORT = [
+  '# Findings of the review',
+  '',
+  'The bracket holds under the rated load.',
+  '',
+  '| Part | Result |',
+  '|---|---|',
+  '| bracket | passed |',
+  '',
+  '```',
+  'max_stress = 182 MPa',
+  '```',
+].join('\n');
+
+let shell: ShellSession;
+let dir: string;
+let pdf: string;
+
+beforeAll(async () => {
+  const binary = buildPrintShell();
+  dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-print-shell-'));
+  pdf = path.join(dir, 'report.pdf');
+  const home = makeShellHome('corvane-print-home-');
+  shell = await ShellSession.start({
+    binary,
+    env: { ...home.env, CORVANE_TEST_PRINT_FILE: pdf },
+  });
+  await waitForBridge(shell);
+  await shell.execute("localStorage.setItem('corvane-theme', JSON.stringify('dark'));");
+  await shell.execute('location.reload();');
+  await waitForBridge(shell);
+  await shell.execute(await bundlePrintFlow());
+}, 1_800_000);
+
+afterAll(async () => {
+  await shell?.stop();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+describe('PDF export in the shell', () => {
+  it('prints only the document, dark on white on A4, and hears afterprint once the file is written', async () => {
+    expect(await shell.execute('return document.documentElement.dataset.mantineColorScheme;')).toBe(
+      'dark',
+    );
+    // The app's frame (the sign-in screen without a backend) is on screen.
+    await shell.waitFor('return document.body.innerText.trim().length > 0', 30_000);
+    const frameTexts = (await shell.execute<string>('return document.body.innerText;'))
+      .split('\n')
+      .map((line) => line.trim())
+      .filter((line) => line.length > 3);
+    expect(frameTexts.length).toBeGreaterThan(0);
+
+    const started = Date.now();
+    expect(
+      await shell.executeAsync(
+        `const [text, done] = arguments;
+         window.__printFlow(text).then(done, (e) => done('failed: ' + e));`,
+        REPORT,
+      ),
+    ).toBe('dialog');
+    await shell.waitFor(
+      "return (window.__printLog || []).some((entry) => entry.event === 'ended');",
+      60_000,
+    );
+    const log = await shell.execute<Array<{ event: string; at: number; rendering?: boolean }>>(
+      'return window.__printLog;',
+    );
+    const afterprint = log.find((entry) => entry.event === 'afterprint');
+    // The rendering was still there when printing ended, and the file was complete by then.
+    expect(afterprint?.rendering).toBe(true);
+    expect(existsSync(pdf)).toBe(true);
+    expect(statSync(pdf).mtimeMs).toBeGreaterThanOrEqual(started);
+    expect(Math.floor(statSync(pdf).mtimeMs)).toBeLessThanOrEqual(afterprint!.at);
+    expect(await shell.execute('return document.getElementById("ys-print-root");')).toBeNull();
+
+    const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+    expect(text).toContain('Findings of the review');
+    expect(text).toContain('The bracket holds under the rated load.');
+    expect(text).toContain('max_stress = 182 MPa');
+    for (const frameText of frameTexts) expect(text).not.toContain(frameText);
+    const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+    expect(info).toMatch(/Page size:\s+59[45](\.\d+)? x 84[12](\.\d+)? pts \(A4\)/);
+    const [page] = readPdfPages(pdf, dir);
+    expect(page!.whiteShare).toBeGreaterThan(0.9);
+    expect(page!.darkest).toBeLessThan(80);
+  }, 120_000);
+});
