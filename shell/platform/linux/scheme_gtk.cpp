@@ -49,6 +49,12 @@ void finish(WebKitURISchemeRequest* request, PageResponse answer) {
   for (const auto& [name, value] : answer.headers) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
+  // The type given above is WebKit's own; the page reads it from this header (a Blob's type,
+  // WebAssembly's streaming compile that insists on application/wasm).
+  if (!answer.content_type.empty() &&
+      soup_message_headers_get_one(headers, "Content-Type") == nullptr) {
+    soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }

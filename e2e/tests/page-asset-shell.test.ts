@@ -1,0 +1,111 @@
+// Large files of the page origin in the real shell: a bundle file of tens of MiB reaches the
+// page byte for byte, with the same headers as any small file (its type, no caching, and the
+// content security policy on HTML answers only).
+import { createHash, randomBytes } from 'node:crypto';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
+import { ShellSession } from '../support/webdriver.ts';
+
+const VERSION = '9.0.0';
+const large = randomBytes(48 * 1024 * 1024);
+const files: Record<string, Buffer> = {
+  'index.html': Buffer.from('<!doctype html><html><head><title>assets</title></head></html>'),
+  'assets/model.wasm': large,
+  'assets/blob.bin': large.subarray(0, 3 * 1024 * 1024 + 7),
+  'assets/app.js': Buffer.from('export const small = 1;\n'),
+  // The smallest valid module: compiles only when served as application/wasm.
+  'assets/empty.wasm': Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
+};
+const sha256 = (bytes: Buffer) => createHash('sha256').update(bytes).digest('hex');
+
+let shell: ShellSession;
+
+beforeAll(async () => {
+  // The active, confirmed web bundle is served from disk, as after an update.
+  const home = makeShellHome('corvane-asset-home-');
+  const bundle = path.join(home.updatesDir, VERSION);
+  for (const [name, bytes] of Object.entries(files)) {
+    mkdirSync(path.dirname(path.join(bundle, name)), { recursive: true });
+    writeFileSync(path.join(bundle, name), bytes);
+  }
+  writeFileSync(
+    path.join(bundle, '.corvane-bundle.json'),
+    JSON.stringify({ version: VERSION, native_api: 1 }),
+  );
+  writeFileSync(
+    path.join(home.updatesDir, 'state.json'),
+    JSON.stringify({ active: VERSION, confirmed: true, launches: 0, staged: null, bad: [] }),
+  );
+  shell = await ShellSession.start({ env: home.env });
+  await waitForBridge(shell);
+}, 120_000);
+
+afterAll(async () => {
+  await shell?.stop();
+});
+
+interface Served {
+  status: number;
+  length: number;
+  sha256: string;
+  type: string | null;
+  cache: string | null;
+  csp: string | null;
+}
+
+const fetchInPage = (url: string) =>
+  shell.executeAsync<Served | string>(
+    `const [url, done] = arguments;
+     (async () => {
+       const response = await fetch(url);
+       const bytes = await response.arrayBuffer();
+       const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+       return {
+         status: response.status,
+         length: bytes.byteLength,
+         sha256: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join(''),
+         type: response.headers.get('content-type'),
+         cache: response.headers.get('cache-control'),
+         csp: response.headers.get('content-security-policy'),
+       };
+     })().then(done, (e) => done(String(e)));`,
+    url,
+  );
+
+describe('the page server in the shell', () => {
+  it.each([
+    ['assets/model.wasm', 'application/wasm'],
+    ['assets/blob.bin', 'application/octet-stream'],
+    ['assets/app.js', 'text/javascript'],
+  ])('serves %s whole with its type, uncached and without a policy', async (name, type) => {
+    const served = await fetchInPage(`/${name}`);
+    expect(served).toEqual({
+      status: 200,
+      length: files[name]!.length,
+      sha256: sha256(files[name]!),
+      type: expect.stringContaining(type),
+      cache: 'no-store',
+      csp: null,
+    });
+  });
+
+  it('gives WebAssembly the type its streaming compile insists on', async () => {
+    const compiled = await shell.executeAsync<string>(
+      `const done = arguments[0];
+       WebAssembly.compileStreaming(fetch('/assets/empty.wasm'))
+         .then(() => done('compiled'), (e) => done(String(e)));`,
+    );
+    expect(compiled).toBe('compiled');
+  });
+
+  it('answers HTML with the content security policy', async () => {
+    const served = await fetchInPage('/index.html');
+    expect(served).toMatchObject({ status: 200, sha256: sha256(files['index.html']!) });
+    const html = served as Served;
+    expect(html.type).toContain('text/html');
+    expect(html.cache).toBe('no-store');
+    expect(html.csp).toContain("script-src 'self' 'wasm-unsafe-eval'");
+  });
+});
