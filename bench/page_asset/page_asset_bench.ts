@@ -1,0 +1,143 @@
+// The page fetching one large asset: from the shell's page server (the asset lies in the active
+// web bundle of a portable copy, the same path every bundle file takes) against MiniBrowser
+// fetching the same file from a local HTTP server. WebKitWebDriver drives both and runs the same
+// probe script in each, which times a few whole fetches.
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import type { AddressInfo } from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { shellBinary } from '../../e2e/support/paths.ts';
+import { ShellSession } from '../../e2e/support/webdriver.ts';
+
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const ASSET_BYTES = 100 * 1024 * 1024;
+const FETCHES = Number(process.env.BENCH_RUNS ?? 5);
+
+/** Bytes that do not compress and are not all alike, so nothing on the way can shortcut them. */
+function makeAsset(): Buffer {
+  const asset = Buffer.alloc(ASSET_BYTES);
+  let x = 0x9e3779b9;
+  for (let i = 0; i < asset.length; i += 4) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    asset.writeUInt32LE(x >>> 0, i);
+  }
+  return asset;
+}
+
+/** Times whole fetches of the asset in the page; checks the size and the last bytes. */
+const PROBE = `const [runs, size, tail, done] = arguments;
+(async () => {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    const bytes = new Uint8Array(await (await fetch('./asset.bin', { cache: 'no-store' })).arrayBuffer());
+    times.push(performance.now() - t0);
+    if (bytes.length !== size) throw new Error('got ' + bytes.length + ' bytes');
+    const last = Array.from(bytes.subarray(size - 16), (b) => b.toString(16).padStart(2, '0')).join('');
+    if (last !== tail) throw new Error('wrong bytes: ' + last);
+  }
+  return { times };
+})().then(done, (e) => done({ error: String(e) }));`;
+
+const INDEX_HTML = '<!doctype html><html><head><title>asset</title></head><body></body></html>';
+
+function writePage(dir: string, asset: Buffer): void {
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(path.join(dir, 'index.html'), INDEX_HTML);
+  writeFileSync(path.join(dir, 'asset.bin'), asset);
+}
+
+/** A portable copy of the shell whose active, confirmed web bundle is the probe page. */
+function portableShell(root: string, asset: Buffer): string {
+  const app = path.join(root, 'app');
+  const updates = path.join(app, 'data', 'web-updates');
+  const version = '99.0.0';
+  mkdirSync(updates, { recursive: true });
+  copyFileSync(shellBinary, path.join(app, 'corvane'));
+  cpSync(path.join(path.dirname(shellBinary), 'web-extensions'), path.join(app, 'web-extensions'), {
+    recursive: true,
+  });
+  writeFileSync(path.join(app, 'portable.txt'), '');
+  writePage(path.join(updates, version), asset);
+  writeFileSync(
+    path.join(updates, version, '.corvane-bundle.json'),
+    JSON.stringify({ version, native_api: 1 }),
+  );
+  writeFileSync(
+    path.join(updates, 'state.json'),
+    JSON.stringify({ active: version, confirmed: true, launches: 0, staged: null, bad: [] }),
+  );
+  return path.join(app, 'corvane');
+}
+
+type Result = { times: number[] } | { error: string };
+
+/** Serves the probe page to MiniBrowser from memory on a free port. */
+async function startServer(page: Map<string, { type: string; body: Buffer }>) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const file = page.get(url.pathname.replace(/^\/+/, '') || 'index.html');
+    if (!file) return void res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': file.type, 'cache-control': 'no-store' }).end(file.body);
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${(server.address() as AddressInfo).port}/index.html`,
+    close: () => new Promise<void>((r) => server.close(() => r())),
+  };
+}
+
+/** Runs the probe in a browser started by WebKitWebDriver; `url` is loaded first if given. */
+async function measure(binary: string, env: Record<string, string>, tail: string, url?: string) {
+  const session = await ShellSession.start({ binary, env });
+  try {
+    await session.command('POST', '/timeouts', { script: 600_000 });
+    if (url) await session.command('POST', '/url', { url });
+    await session.waitFor('return document.title === "asset"', 30_000);
+    const r = await session.executeAsync<Result>(PROBE, FETCHES, ASSET_BYTES, tail);
+    if ('error' in r) throw new Error(`${path.basename(binary)}: ${r.error}`);
+    return r.times.slice(1); // the first fetch warms both sides up
+  } finally {
+    await session.stop();
+  }
+}
+
+const median = (xs: number[]): number => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+const mbps = (ms: number) => ASSET_BYTES / 1e6 / (ms / 1000);
+
+async function main(): Promise<void> {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-asset-'));
+  const asset = makeAsset();
+  const tail = asset.subarray(asset.length - 16).toString('hex');
+  const shell = portableShell(root, asset);
+  const server = await startServer(
+    new Map([
+      ['index.html', { type: 'text/html', body: Buffer.from(INDEX_HTML) }],
+      ['asset.bin', { type: 'application/octet-stream', body: asset }],
+    ]),
+  );
+  const home = path.join(root, 'home');
+  const env = {
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+  };
+  try {
+    const ours = median(await measure(shell, env, tail));
+    const base = median(await measure(MINIBROWSER, env, tail, server.url));
+    console.log(
+      `bench page_asset_throughput: ${(ours / base).toFixed(2)}x (${ours.toFixed(0)} ms, ${mbps(ours).toFixed(0)} MB/s vs ${base.toFixed(0)} ms, ${mbps(base).toFixed(0)} MB/s for 100 MiB)`,
+    );
+  } finally {
+    await server.close();
+    rmSync(root, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(`bench page_asset: ${e instanceof Error ? e.message : String(e)}`);
+  process.exit(1);
+});
