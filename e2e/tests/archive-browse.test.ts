@@ -1,7 +1,8 @@
 // The archive browser in Chromium against a real local backend: archives of every kind made
 // here with bsdtar, 7z and zip, listed in the browse panel, their entries opened in viewer tabs,
 // and the failures of encrypted, oversized, damaged and fake archives.
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import {
   mkdirSync,
   mkdtempSync,
@@ -23,8 +24,11 @@ let dir: string;
 let jobId: string;
 
 const MiB = 1024 * 1024;
+// The backend runs in this process: a tool run must not stall its event loop (a request
+// that arrives during a long synchronous run can find its connection already timed out).
+const execTool = promisify(execFile);
 const run = (cmd: string, args: string[], cwd: string) =>
-  execFileSync(cmd, args, { cwd, stdio: 'ignore', env: { ...process.env, LANG: 'C.UTF-8' } });
+  execTool(cmd, args, { cwd, env: { ...process.env, LANG: 'C.UTF-8' } });
 
 /** Writes files (path → text, or a size for a sparse file of zeros) under a new folder. */
 function tree(name: string, files: Record<string, string | number>, dirs: string[] = []): string {
@@ -52,12 +56,17 @@ const MIXED = {
 };
 
 /** Makes an archive of a folder's contents with the given tool; gives its bytes. */
-function archive(name: string, root: string, tool: 'bsdtar' | '7z' | 'zip', extra: string[] = []) {
+async function archive(
+  name: string,
+  root: string,
+  tool: 'bsdtar' | '7z' | 'zip',
+  extra: string[] = [],
+) {
   const out = path.join(dir, name);
   const top = readdirSync(root);
-  if (tool === 'bsdtar') run('bsdtar', ['-a', '-cf', out, ...extra, ...top], root);
-  if (tool === '7z') run('7z', ['a', '-bd', out, ...top], root);
-  if (tool === 'zip') run('zip', ['-q', '-r', ...extra, out, ...top], root);
+  if (tool === 'bsdtar') await run('bsdtar', ['-a', '-cf', out, ...extra, ...top], root);
+  if (tool === '7z') await run('7z', ['a', '-bd', out, ...top], root);
+  if (tool === 'zip') await run('zip', ['-q', '-r', ...extra, out, ...top], root);
   return new Uint8Array(readFileSync(out));
 }
 
@@ -114,10 +123,10 @@ describe('archive browser', () => {
   it('lists ZIP, 7z, tar.gz and tar.xz archives alike, in locale order with meta lines', async () => {
     const root = tree('mixed', MIXED, ['only-a-dir/inner']);
     const ids = {
-      zip: await upload('mixed.zip', archive('mixed.zip', root, 'bsdtar')),
-      sevenZip: await upload('mixed.7z', archive('mixed.7z', root, '7z')),
-      tgz: await upload('mixed.tar.gz', archive('mixed.tar.gz', root, 'bsdtar')),
-      txz: await upload('MIXED.TAR.XZ', archive('mixed.tar.xz', root, 'bsdtar')),
+      zip: await upload('mixed.zip', await archive('mixed.zip', root, 'bsdtar')),
+      sevenZip: await upload('mixed.7z', await archive('mixed.7z', root, '7z')),
+      tgz: await upload('mixed.tar.gz', await archive('mixed.tar.gz', root, 'bsdtar')),
+      txz: await upload('MIXED.TAR.XZ', await archive('mixed.tar.xz', root, 'bsdtar')),
     };
     await openJob();
     const expectedPaths = Object.keys(MIXED).sort(new Intl.Collator().compare);
@@ -149,7 +158,7 @@ describe('archive browser', () => {
 
   it('opens a top-level and a nested Markdown entry, reading the archive once per entry', async () => {
     const root = tree('open', MIXED);
-    const id = await upload('open.zip', archive('open.zip', root, 'zip'));
+    const id = await upload('open.zip', await archive('open.zip', root, 'zip'));
     await openJob();
     const downloads: string[] = [];
     hub.page.on('request', (request) => {
@@ -188,19 +197,24 @@ describe('archive browser', () => {
   it('replaces duplicate paths, skips directories and reads GBK and Chinese names', async () => {
     const first = tree('dup1', { 'same.md': '# old', 'keep.txt': 'k' }, ['just-a-dir']);
     const tarPath = path.join(dir, 'dup.tar');
-    run('bsdtar', ['-cf', tarPath, ...readdirSync(first)], first);
+    await run('bsdtar', ['-cf', tarPath, ...readdirSync(first)], first);
     const second = tree('dup2', { 'same.md': '# the newer one' });
-    run('bsdtar', ['-rf', tarPath, 'same.md'], second);
-    run('gzip', ['-k', tarPath], dir);
+    await run('bsdtar', ['-rf', tarPath, 'same.md'], second);
+    await run('gzip', ['-k', tarPath], dir);
     const dup = await upload('dup.tgz', new Uint8Array(readFileSync(`${tarPath}.gz`)));
 
     const dirsOnly = tree('dirs', {}, ['x/y', 'z']);
-    const empty = await upload('dirs.zip', archive('dirs.zip', dirsOnly, 'bsdtar'));
+    const empty = await upload('dirs.zip', await archive('dirs.zip', dirsOnly, 'bsdtar'));
 
     const cn = tree('gbk', { '中文/报告.md': '# 报告' });
     const gbk = await upload(
       'gbk.zip',
-      archive('gbk.zip', cn, 'bsdtar', ['--format', 'zip', '--options', 'zip:hdrcharset=CP936']),
+      await archive('gbk.zip', cn, 'bsdtar', [
+        '--format',
+        'zip',
+        '--options',
+        'zip:hdrcharset=CP936',
+      ]),
     );
     await openJob();
 
@@ -225,9 +239,9 @@ describe('archive browser', () => {
     const many = path.join(dir, 'many');
     mkdirSync(path.join(many, 'files'), { recursive: true });
     for (let i = 0; i < 10000; i += 1) writeFileSync(path.join(many, 'files', `f${i}.txt`), '');
-    const limit = await upload('limit.zip', archive('limit.zip', many, 'bsdtar'));
+    const limit = await upload('limit.zip', await archive('limit.zip', many, 'bsdtar'));
     writeFileSync(path.join(many, 'one-more.txt'), '');
-    const over = await upload('over.zip', archive('over.zip', many, 'bsdtar'));
+    const over = await upload('over.zip', await archive('over.zip', many, 'bsdtar'));
     await openJob();
 
     await browse(limit);
@@ -240,7 +254,7 @@ describe('archive browser', () => {
 
   it('refuses an encrypted ZIP and shows why a damaged or fake archive fails', async () => {
     const secret = tree('secret', { 'a-secret.md': '# hidden', 'b.txt': 'b' });
-    run('zip', ['-q', '-P', 'pw', path.join(dir, 'enc.zip'), 'a-secret.md', 'b.txt'], secret);
+    await run('zip', ['-q', '-P', 'pw', path.join(dir, 'enc.zip'), 'a-secret.md', 'b.txt'], secret);
     const encrypted = await upload(
       'enc.zip',
       new Uint8Array(readFileSync(path.join(dir, 'enc.zip'))),
@@ -249,7 +263,7 @@ describe('archive browser', () => {
     const fake = await upload('fake.zip', new TextEncoder().encode('just some text, not a zip'));
 
     const big = tree('damaged', { 'first.md': '# one', 'second.bin': 64 * 1024 });
-    const whole = archive('damaged.tar', big, 'bsdtar');
+    const whole = await archive('damaged.tar', big, 'bsdtar');
     const damaged = await upload('damaged.tar', whole.slice(0, 2048 + 512));
     await openJob();
 
@@ -265,7 +279,9 @@ describe('archive browser', () => {
 
   it('counts a 300 MiB drawing as viewable but offers no view button for it', async () => {
     const root = tree('huge', { 'huge.dxf': 300 * MiB, 'big.md': 250 * MiB, 'small.md': '# s' });
-    const id = await upload('huge.zip', archive('huge.zip', root, 'bsdtar'));
+    // The sizes are written as the files' own (sparse) sizes: the archive stays a few hundred
+    // bytes, where deflating 550 MiB of zeros costs seconds of a test's time.
+    const id = await upload('huge.tar.gz', await archive('huge.tar.gz', root, 'bsdtar'));
     await openJob();
     await browse(id);
     await expect(summary(id)).resolves.toBe('3 file(s), 3 viewable');

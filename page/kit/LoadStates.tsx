@@ -1,8 +1,10 @@
 // What a view shows in place of its data while the data loads, and when loading it failed.
 import { Button, Skeleton, Stack, Text } from '@mantine/core';
+import type { ReactNode } from 'react';
 import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from './icons';
+import type { PartLoad } from './loadPhase';
 
 /** Placeholder rows shaped like a table's, for lists still loading. */
 export function LoadingRows({ rows = 5, id }: { rows?: number; id?: string }) {
@@ -84,4 +86,19 @@ export function LoadFailure({
       </Button>
     </Stack>
   );
+}
+
+/** A part of a view: placeholder rows while loading, the failure with Retry, else its content. */
+export function LoadGate({
+  load,
+  rows = 3,
+  children,
+}: {
+  load: PartLoad;
+  rows?: number;
+  children: ReactNode;
+}) {
+  if (load.phase === 'loading') return <LoadingRows rows={rows} />;
+  if (load.phase === 'failed') return <LoadFailure error={load.error} onRetry={load.retry} />;
+  return children;
 }

@@ -32,3 +32,14 @@ export function combinedPhase(results: readonly LoadResult[]): LoadPhase {
 export function firstError(results: readonly { error: unknown }[]): unknown {
   return results.find((result) => result.error)?.error ?? null;
 }
+
+/** One query's state as a part of a view shows it: a list never says "none" while loading. */
+export interface PartLoad {
+  phase: LoadPhase;
+  error: unknown;
+  retry: () => void;
+}
+
+export function partLoad(query: LoadResult & { error: unknown; refetch: () => unknown }): PartLoad {
+  return { phase: loadPhase(query), error: query.error, retry: () => void query.refetch() };
+}

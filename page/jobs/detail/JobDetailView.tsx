@@ -5,7 +5,7 @@ import { useAtomValue } from 'jotai';
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
 import { LoadFailure } from '../../kit/LoadStates';
-import { loadPhase } from '../../kit/loadPhase';
+import { loadPhase, partLoad } from '../../kit/loadPhase';
 import { PageContainer } from '../../kit/PageContainer';
 import { PageHeader } from '../../kit/PageHeader';
 import { StatusPill } from '../../kit/StatusPill';
@@ -95,8 +95,12 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
   const isAdmin = useAtomValue(isAdminAtom);
   const agents = useBuiltinAgentLookup();
   const workers = useWorkerLookup();
-  const events = useJobEvents(job.id).data ?? NO_EVENTS;
-  const artifacts = useJobArtifacts(job.id).data ?? NO_ARTIFACTS;
+  const eventsQuery = useJobEvents(job.id);
+  const artifactsQuery = useJobArtifacts(job.id);
+  const events = eventsQuery.data ?? NO_EVENTS;
+  const artifacts = artifactsQuery.data ?? NO_ARTIFACTS;
+  const eventsLoad = partLoad(eventsQuery);
+  const filesLoad = partLoad(artifactsQuery);
   const { inputs, outputs } = useMemo(() => splitArtifacts(artifacts), [artifacts]);
   const [tabs, setTabs] = useState<ViewerTabsState>(emptyViewerTabs);
 
@@ -182,7 +186,9 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
               ))}
             </div>
             <Stack gap="md" className="ys-job-detail__panel" ref={panelRef}>
-              {current === 'timeline' && <TimelinePanel job={job} events={events} live={live} />}
+              {current === 'timeline' && (
+                <TimelinePanel job={job} events={events} eventsLoad={eventsLoad} live={live} />
+              )}
               {current === 'instructions' && <InstructionsPanel job={job} />}
               {current === 'result' && (
                 <ResultPanel job={job} errorText={errorText} hasResult={hasResult} />
@@ -200,8 +206,14 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
           </div>
           <Stack gap="md" className="ys-job-detail__side">
             <OverviewCard job={job} agents={agents} workers={workers} />
-            <OutputsCard job={job} outputs={outputs} onOpen={open} onBrowse={browse} />
-            <InputsCard inputs={inputs} onOpen={open} onBrowse={browse} />
+            <OutputsCard
+              job={job}
+              outputs={outputs}
+              filesLoad={filesLoad}
+              onOpen={open}
+              onBrowse={browse}
+            />
+            <InputsCard inputs={inputs} filesLoad={filesLoad} onOpen={open} onBrowse={browse} />
           </Stack>
         </div>
       </div>

@@ -1,5 +1,7 @@
 // The fixed panels of the main column: timeline, instructions and result.
 import { Alert, Badge, Card, Group, Stack, Text, Title } from '@mantine/core';
+import { LoadGate } from '../../kit/LoadStates';
+import type { PartLoad } from '../../kit/loadPhase';
 import { MarkdownBlock } from '../../kit/MarkdownBlock';
 import { useTexts } from '../../i18n/useTexts';
 import type { Job, JobEvent } from '../../data/rows';
@@ -8,10 +10,12 @@ import { Timeline } from './Timeline';
 export function TimelinePanel({
   job,
   events,
+  eventsLoad,
   live,
 }: {
   job: Job;
   events: readonly JobEvent[];
+  eventsLoad: PartLoad;
   live: boolean;
 }) {
   const { t } = useTexts();
@@ -35,13 +39,15 @@ export function TimelinePanel({
           {t('job.waitingForWorker')}
         </Alert>
       )}
-      {events.length === 0 ? (
-        <Text size="sm" c="dimmed" className="ys-timeline-empty">
-          {t('job.noEvents')}
-        </Text>
-      ) : (
-        <Timeline events={events} live={live} />
-      )}
+      <LoadGate load={eventsLoad}>
+        {events.length === 0 ? (
+          <Text size="sm" c="dimmed" className="ys-timeline-empty">
+            {t('job.noEvents')}
+          </Text>
+        ) : (
+          <Timeline events={events} live={live} />
+        )}
+      </LoadGate>
     </Card>
   );
 }

@@ -4,6 +4,7 @@ import { render } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage, initLocalisation } from '../../i18n/i18n';
 import type { JobArtifact } from '../../data/rows';
+import type { PartLoad } from '../../kit/loadPhase';
 import { OutputsCard } from './SideColumn';
 import { job } from './testing/events';
 
@@ -18,13 +19,20 @@ const file = (id: string, name: string): JobArtifact => ({
   created_at: '2025-03-01T10:00:00Z',
 });
 
-function renderOutputs(outputs: JobArtifact[], status: 'running' | 'succeeded' = 'succeeded') {
+const ready: PartLoad = { phase: 'ready', error: null, retry: () => {} };
+
+function renderOutputs(
+  outputs: JobArtifact[],
+  status: 'running' | 'succeeded' = 'succeeded',
+  filesLoad = ready,
+) {
   return render(
     <QueryClientProvider client={new QueryClient()}>
       <MantineProvider>
         <OutputsCard
           job={job({ status })}
           outputs={outputs}
+          filesLoad={filesLoad}
           onOpen={() => {}}
           onBrowse={() => {}}
         />
@@ -73,5 +81,26 @@ describe('outputs card', () => {
       'Output files appear here when the job finishes',
     );
     expect(renderOutputs([]).container.textContent).toContain('No outputs yet');
+  });
+
+  it('neither counts nor calls the outputs missing until the files have loaded', () => {
+    const loading = renderOutputs([], 'succeeded', { ...ready, phase: 'loading' }).container;
+    expect(loading.querySelector('h4')?.textContent).toBe('Outputs');
+    expect(loading.querySelector('[aria-busy="true"]')).not.toBeNull();
+    expect(loading.textContent).not.toContain('No outputs yet');
+
+    let retried = 0;
+    const failed = renderOutputs([], 'succeeded', {
+      phase: 'failed',
+      error: new Error('network down'),
+      retry: () => (retried += 1),
+    }).container;
+    expect(failed.querySelector('h4')?.textContent).toBe('Outputs');
+    expect(failed.querySelector('[role="alert"]')?.textContent).toContain('network down');
+    expect(failed.textContent).not.toContain('No outputs yet');
+    failed.querySelector<HTMLButtonElement>('[role="alert"] button')!.click();
+    expect(retried).toBe(1);
+
+    expect(renderOutputs([]).container.querySelector('h4')?.textContent).toBe('Outputs (0)');
   });
 });

@@ -5,6 +5,8 @@ import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import { ArtifactList } from '../../viewers';
 import { Icon } from '../../kit/icons';
+import { LoadGate } from '../../kit/LoadStates';
+import type { PartLoad } from '../../kit/loadPhase';
 import { engineDisplayName } from '../../data/engines';
 import { isActiveStatus } from '../../data/jobStatus';
 import type { BuiltinAgent, Job, JobArtifact, Worker } from '../../data/rows';
@@ -76,18 +78,30 @@ export interface FilesCardsProps {
   job: Job;
   inputs: JobArtifact[];
   outputs: JobArtifact[];
+  /** The files' query: counts and lists only once it has answered. */
+  filesLoad: PartLoad;
   onOpen: (artifact: JobArtifact) => void;
   onBrowse: (artifact: JobArtifact) => void;
 }
 
-export function OutputsCard({ job, outputs, onOpen, onBrowse }: Omit<FilesCardsProps, 'inputs'>) {
+/** " (n)" once the count is known; nothing while loading or after a failure. */
+const countSuffix = (load: PartLoad, n: number) => (load.phase === 'ready' ? ` (${n})` : '');
+
+export function OutputsCard({
+  job,
+  outputs,
+  filesLoad,
+  onOpen,
+  onBrowse,
+}: Omit<FilesCardsProps, 'inputs'>) {
   const { t } = useTexts();
   const downloadAll = useDownloadAllOutputs();
   return (
     <Card withBorder className="ys-job-outputs" id="job-outputs">
       <Group justify="space-between" mb="sm" wrap="nowrap">
         <Title order={4}>
-          {t('job.outputs')} ({outputs.length})
+          {t('job.outputs')}
+          {countSuffix(filesLoad, outputs.length)}
         </Title>
         {outputs.length > 1 && (
           <Button
@@ -103,29 +117,39 @@ export function OutputsCard({ job, outputs, onOpen, onBrowse }: Omit<FilesCardsP
           </Button>
         )}
       </Group>
-      <ArtifactList
-        artifacts={outputs}
-        emptyText={isActiveStatus(job.status) ? t('job.outputsPending') : t('job.noOutputs')}
-        onOpen={onOpen}
-        onBrowse={onBrowse}
-      />
+      <LoadGate load={filesLoad} rows={2}>
+        <ArtifactList
+          artifacts={outputs}
+          emptyText={isActiveStatus(job.status) ? t('job.outputsPending') : t('job.noOutputs')}
+          onOpen={onOpen}
+          onBrowse={onBrowse}
+        />
+      </LoadGate>
     </Card>
   );
 }
 
-export function InputsCard({ inputs, onOpen, onBrowse }: Omit<FilesCardsProps, 'outputs' | 'job'>) {
+export function InputsCard({
+  inputs,
+  filesLoad,
+  onOpen,
+  onBrowse,
+}: Omit<FilesCardsProps, 'outputs' | 'job'>) {
   const { t } = useTexts();
   return (
     <Card withBorder className="ys-job-inputs" id="job-inputs">
       <Title order={4} mb="sm">
-        {t('job.inputs')} ({inputs.length})
+        {t('job.inputs')}
+        {countSuffix(filesLoad, inputs.length)}
       </Title>
-      <ArtifactList
-        artifacts={inputs}
-        emptyText={t('job.noInputs')}
-        onOpen={onOpen}
-        onBrowse={onBrowse}
-      />
+      <LoadGate load={filesLoad} rows={2}>
+        <ArtifactList
+          artifacts={inputs}
+          emptyText={t('job.noInputs')}
+          onOpen={onOpen}
+          onBrowse={onBrowse}
+        />
+      </LoadGate>
     </Card>
   );
 }
