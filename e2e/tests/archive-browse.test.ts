@@ -89,6 +89,7 @@ async function browse(artifactId: string) {
 const panel = (id: string) => hub.page.locator(`#archive-${id}`);
 const summary = (id: string) => panel(id).locator('.ys-archive__summary').textContent();
 const names = (id: string) => panel(id).locator('.ys-archive__name').allTextContents();
+const damagedNotice = (id: string) => hub.page.locator(`#archive-${id}-damaged`);
 const metas = (id: string) => panel(id).locator('.ys-archive__meta').allTextContents();
 const failure = (id: string) =>
   hub.page.locator(`[data-tab-key="browse-${id}"] .ys-viewer-failed`).textContent();
@@ -133,6 +134,7 @@ describe('archive browser', () => {
     for (const id of Object.values(ids)) {
       await browse(id);
       await expect(summary(id)).resolves.toBe('5 file(s), 4 viewable');
+      await expect(damagedNotice(id).count()).resolves.toBe(0);
       await expect(
         panel(id)
           .locator('.ys-archive__name')
@@ -262,7 +264,9 @@ describe('archive browser', () => {
 
     const fake = await upload('fake.zip', new TextEncoder().encode('just some text, not a zip'));
 
-    const big = tree('damaged', { 'first.md': '# one', 'second.bin': 64 * 1024 });
+    // Cut inside the stored data of the second file: libarchive reports that. (A cut exactly
+    // between two entries reads like the archive's end and is listed without a notice.)
+    const big = tree('damaged', { 'first.md': '# one', 'second.bin': 'x'.repeat(64 * 1024) });
     const whole = await archive('damaged.tar', big, 'bsdtar');
     const damaged = await upload('damaged.tar', whole.slice(0, 2048 + 512));
     await openJob();
@@ -275,6 +279,9 @@ describe('archive browser', () => {
     await expect(failure(fake)).resolves.toMatch(/^This bundle cannot be opened: .+/);
     await browse(damaged);
     await expect(names(damaged)).resolves.toContain('first.md');
+    await expect(damagedNotice(damaged).textContent()).resolves.toBe(
+      'The bundle is damaged; only the files before the damage are listed.',
+    );
   });
 
   it('counts a 300 MiB drawing as viewable but offers no view button for it', async () => {

@@ -7,6 +7,8 @@ import { ArchiveError, type ArchiveEntry } from './archiveTypes';
 /** libarchive's file-type bits of a regular file (AE_IFREG) and the type mask (AE_IFMT). */
 const REGULAR_FILE = 0o100000;
 const FILE_TYPE_MASK = 0o170000;
+/** libarchive's status for a usable result with a warning; lower ones are failures. */
+const ARCHIVE_WARN = -20;
 /** Path names are decoded as UTF-8 whatever the archive's platform wrote. */
 const PATH_LOCALE = 'en_US.UTF-8';
 
@@ -79,8 +81,9 @@ export class ArchiveReader {
     const entry = this.pending ?? this.calls.nextEntry(this.archive);
     this.pending = null;
     if (entry === 0) {
-      // libarchive clears its error at each header read, so one left over is why the walk stopped.
-      this.damaged = this.calls.errorText(this.archive) !== null;
+      // libarchive clears its error at each header read, so a text left over (the binding
+      // gives "" for none) is why the walk stopped short of the end.
+      if (this.calls.errorText(this.archive)) this.damaged = true;
       return null;
     }
     const type = this.calls.entryType(entry) & FILE_TYPE_MASK;
@@ -101,7 +104,8 @@ export class ArchiveReader {
   *regularFiles(): Generator<ArchiveEntry> {
     for (let next = this.nextHeader(); next; next = this.nextHeader()) {
       const { path, size, regular } = next.header;
-      this.calls.skipData(this.archive);
+      // Data cut off inside an entry; the walk then ends as if at the archive's end.
+      if (this.calls.skipData(this.archive) < ARCHIVE_WARN) this.damaged = true;
       if (regular) yield { path, size };
     }
   }
