@@ -1,8 +1,8 @@
-// A build of the shell whose updater public key is a test key made with minisign, so tests
-// can sign web bundles and installers the shell accepts, and whose update downloads trust a
-// test CA (for an HTTPS update server on 127.0.0.1) instead of the system store. The release
-// build carries neither: this one lives in its own build folder (build/e2e-signed), configured
-// with both as its build settings.
+// A test build of the shell: its updater public key is a test key made with minisign, so tests
+// can sign web bundles and installers the shell accepts; its update downloads trust a test CA
+// (for an HTTPS update server on 127.0.0.1) instead of the system store; and it can print
+// straight to a file. The release build carries none of these: this one lives in its own build
+// folder (build/e2e-signed), configured with them as its build settings.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -51,6 +51,9 @@ export function buildSignedShell(options: { appVersion?: string } = {}): string 
       '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
       `-DCORVANE_UPDATER_PUBLIC_KEY=${keySetting}`,
       `-DCORVANE_UPDATER_TEST_CA_FILE=${path.join(testCaDir, 'ca.pem')}`,
+      // Printing straight to a file (asked for by an environment variable) lets the PDF export
+      // run without a print dialog; one test build serves every test that needs a test setting.
+      '-DCORVANE_TEST_PRINT_TO_FILE=ON',
       options.appVersion ? `-DCORVANE_APP_VERSION=${options.appVersion}` : '-UCORVANE_APP_VERSION',
     ],
     { stdio: 'ignore' },

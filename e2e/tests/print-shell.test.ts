@@ -11,30 +11,9 @@ import { build } from 'esbuild';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readPdfPages } from '../support/pdf-check.ts';
 import { repoRoot } from '../support/paths.ts';
+import { buildSignedShell } from '../support/signed-shell.ts';
 import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
 import { ShellSession } from '../support/webdriver.ts';
-
-const printBuildDir = path.join(repoRoot, 'build', 'e2e-print');
-
-/** Builds (incrementally) the shell with printing straight to a file; gives the binary's path. */
-function buildPrintShell(): string {
-  execFileSync(
-    'cmake',
-    [
-      '-S',
-      repoRoot,
-      '-B',
-      printBuildDir,
-      '-G',
-      'Ninja',
-      '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
-      '-DCORVANE_TEST_PRINT_TO_FILE=ON',
-    ],
-    { stdio: 'ignore' },
-  );
-  execFileSync('ninja', ['-C', printBuildDir, '-j2', 'corvane'], { stdio: 'ignore' });
-  return path.join(printBuildDir, 'corvane');
-}
 
 /** The page's print flow and print rendering, with the print styles, run in the shell's page. */
 async function bundlePrintFlow(): Promise<string> {
@@ -97,7 +76,7 @@ let dir: string;
 let pdf: string;
 
 beforeAll(async () => {
-  const binary = buildPrintShell();
+  const binary = buildSignedShell();
   dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-print-shell-'));
   pdf = path.join(dir, 'report.pdf');
   const home = makeShellHome('corvane-print-home-');
