@@ -52,7 +52,7 @@ function subsetsFor(text: string): Set<string> {
     chinese.map((char) => {
       const code = char.codePointAt(0)!;
       return faces.find((face) =>
-        face.ranges.some(([low, high = low]) => code >= low! && code <= high),
+        face.ranges.some(([low, high = low]) => code >= low! && code <= high!),
       )!.name;
     }),
   );
