@@ -4,6 +4,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+import { dxfFonts } from './viewers/dxf/build/dxfFontsPlugin.ts';
 
 // The UI kit's name and version, for the about panel. Its manifest is not among the package's
 // exports, so it is read beside the resolved entry point.
@@ -47,7 +48,7 @@ function preloadStartUp(): Plugin {
 export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
-  plugins: [react(), preloadStartUp()],
+  plugins: [react(), preloadStartUp(), dxfFonts()],
   define: {
     __UI_KIT__: JSON.stringify(uiKitLabel()),
   },

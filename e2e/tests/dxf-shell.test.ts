@@ -1,0 +1,96 @@
+// The DXF drawing viewer in the real shell window under Xvfb (WebKitGTK, Mesa's software GL):
+// the test build of the page, served against a local backend, is opened in the shell's web view
+// and the GBK drawing's Chinese labels are checked on a screenshot of its canvas.
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DetailHub } from '../support/detail-hub.ts';
+import { makeDxfFixtures, readFixture } from '../support/dxf-fixtures.ts';
+import { useHub } from '../support/hub.ts';
+import { litPixelsInPage } from '../support/pixels.ts';
+import { makeShellHome } from '../support/shell-bridge.ts';
+import { serveStatic, type StaticServer } from '../support/static-server.ts';
+import { builtTestPage } from '../support/test-page.ts';
+import { ShellSession } from '../support/webdriver.ts';
+
+const hub = useHub({ browser: false });
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+let shell: ShellSession;
+let server: StaticServer;
+let dir: string;
+let jobId: string;
+let drawingId: string;
+
+async function element(selector: string): Promise<string> {
+  const found = await shell.command<Record<string, string>>('POST', '/element', {
+    using: 'css selector',
+    value: selector,
+  });
+  return found[ELEMENT]!;
+}
+
+async function type(selector: string, text: string) {
+  await shell.command('POST', `/element/${await element(selector)}/value`, { text });
+}
+
+/** Lit pixels of an element's screenshot, counted inside the shell's page. */
+async function litPixels(selector: string): Promise<number> {
+  const png = await shell.command<string>('GET', `/element/${await element(selector)}/screenshot`);
+  return shell.executeAsync<number>(
+    `(${litPixelsInPage.toString()})(arguments[0]).then(arguments[1]);`,
+    png,
+  );
+}
+
+beforeAll(async () => {
+  dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-dxf-shell-'));
+  makeDxfFixtures(dir);
+  const workerSide = new DetailHub(hub.backend);
+  jobId = (await workerSide.createJob(hub.seeded.admin.id, { status: 'succeeded' })).id;
+  drawingId = await workerSide.file(jobId, 'output', 'gbk.dxf', readFixture(dir, 'gbk.dxf'));
+  server = await serveStatic(builtTestPage(), hub.backend);
+  shell = await ShellSession.start({ env: makeShellHome('corvane-dxf-home-').env });
+  await shell.command('POST', '/url', { url: `${server.url}/jobs/${jobId}` });
+  await shell.waitFor<boolean>("return !!document.getElementById('auth-email')", 30_000);
+  await type('#auth-email', hub.seeded.admin.email);
+  await type('#auth-password', hub.seeded.admin.password);
+  await shell.execute("document.getElementById('auth-submit-btn').click()");
+  await shell.waitFor<boolean>("return !!document.getElementById('side-menu')", 30_000);
+  await shell.execute(
+    `history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`,
+    `/jobs/${jobId}`,
+  );
+  await shell.waitFor<boolean>(`return !!document.getElementById('view-${drawingId}')`, 30_000);
+}, 180_000);
+
+afterAll(async () => {
+  await shell?.stop();
+  await server?.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+describe('DXF drawing viewer in the real shell', () => {
+  it('renders the GBK drawing and its Chinese labels with WebGL', async () => {
+    await shell.execute(`document.getElementById('view-${drawingId}').click()`);
+    const phase = await shell.waitFor<string>(
+      `const phase = document.getElementById('viewer-${drawingId}')?.dataset.phase;
+       return phase === 'loading' ? null : phase;`,
+      60_000,
+    );
+    const failure = await shell.execute<string | null>(
+      `return document.querySelector('#viewer-${drawingId} .ys-viewer-failed')?.textContent ?? null`,
+    );
+    expect({ phase, failure }).toEqual({ phase: 'ready', failure: null });
+
+    const canvas = `#viewer-${drawingId} .ys-dxf__canvas canvas`;
+    await shell.execute(`document.getElementById('viewer-${drawingId}-layers').click()`);
+    const whole = await litPixels(canvas);
+    await shell.execute(
+      `document.querySelector('#viewer-${drawingId} .ys-dxf__layer[data-layer="标注"] input').click()`,
+    );
+    const withoutLabels = await litPixels(canvas);
+    expect(withoutLabels).toBeGreaterThan(100);
+    expect(whole - withoutLabels).toBeGreaterThan(200);
+  });
+});
