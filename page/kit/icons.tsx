@@ -11,6 +11,7 @@ import {
   IconCircleCheck,
   IconCirclePlus,
   IconClock,
+  IconCube,
   IconDownload,
   IconEye,
   IconFileText,
@@ -38,6 +39,7 @@ import {
   IconTrash,
   IconWorld,
   IconX,
+  IconZoomScan,
   type Icon as TablerIcon,
   type IconProps,
 } from '@tabler/icons-react';
@@ -58,6 +60,7 @@ export const ICONS = {
   connected: IconPlugConnected,
   document: IconFileText,
   download: IconDownload,
+  edges: IconCube,
   error: IconAlertCircle,
   eye: IconEye,
   folder: IconFolder,
@@ -82,6 +85,7 @@ export const ICONS = {
   success: IconCircleCheck,
   sun: IconSun,
   trashcan: IconTrash,
+  zoom: IconZoomScan,
 } satisfies Record<string, TablerIcon>;
 
 export type IconName = keyof typeof ICONS;

@@ -14,7 +14,7 @@ export type LoadedViewerKind = 'step' | 'dxf';
 
 /** Where the STEP and DXF viewers plug in. A kind without a loader fails inside its guard. */
 export const VIEWER_LOADERS: Record<LoadedViewerKind, (() => Promise<ViewerModule>) | null> = {
-  step: null,
+  step: () => import('./step/StepViewer'),
   dxf: () => import('./dxf/DxfDrawingViewer'),
 };
 

@@ -1,0 +1,103 @@
+// STEP benchmark against occt-import-js in Node on the same file, in one run:
+//   step_open  a model of more than 20 MB from the viewer's mount to its ready phase in
+//              Chromium (worker start, WebAssembly load, import, scene), against the importer
+//              reading the same bytes with the same parameters in Node.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../support/page-bench.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '..', '..');
+const fromPage = createRequire(path.join(repo, 'page', 'package.json'));
+const fromE2e = createRequire(path.join(repo, 'e2e', 'package.json'));
+const NAMES = ['step_open'];
+const PARTS = Number(process.env.STEP_BENCH_PARTS ?? 3400);
+const RUNS = Number(process.env.STEP_BENCH_RUNS ?? 1);
+const MB = 1000 * 1000;
+
+const wanted = process.argv[2];
+if (wanted === '--list') {
+  console.log(NAMES.join('\n'));
+  process.exit(0);
+}
+if (wanted && !NAMES.includes(wanted)) process.exit(0);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
+
+/** The importer in this process, the way the worker calls it. */
+async function nodeImportMs(file) {
+  const occt = await fromPage('occt-import-js')();
+  const bytes = new Uint8Array(readFileSync(file));
+  const times = [];
+  let parts = 0;
+  for (let i = 0; i < RUNS; i += 1) {
+    const started = performance.now();
+    const result = occt.ReadStepFile(bytes, {
+      linearUnit: 'millimeter',
+      linearDeflectionType: 'bounding_box_ratio',
+      linearDeflection: 0.001,
+      angularDeflection: 0.5,
+    });
+    times.push(performance.now() - started);
+    if (!result.success) throw new Error('the importer cannot read the benchmark model');
+    parts = result.meshes.length;
+  }
+  return { ms: median(times), parts };
+}
+
+const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-step-'));
+const outDir = path.join(repo, 'bench', '.out', 'step');
+try {
+  const tool = execFileSync('bash', [path.join(repo, 'tools/fixtures/step/build.sh')], {
+    encoding: 'utf8',
+  }).trim();
+  const file = path.join(dir, 'large.step');
+  execFileSync(tool, ['large', file, String(PARTS)], { stdio: 'ignore' });
+  const size = statSync(file).size;
+  if (size < 20 * MB) throw new Error(`the benchmark model has only ${size} bytes`);
+
+  const vite = await import(fromPage.resolve('vite'));
+  await vite.build({
+    root: here,
+    base: './',
+    logLevel: 'error',
+    configFile: false,
+    build: { outDir, emptyOutDir: true, target: 'es2022' },
+    resolve: { dedupe: ['react', 'react-dom'] },
+  });
+  const server = await serve(outDir, dir);
+  const { chromium } = fromE2e('playwright-core');
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+    await page.evaluate(() => window.stepBench.load('large.step'));
+    const ours = [];
+    for (let i = 0; i < RUNS; i += 1) {
+      const result = await page.evaluate(() => window.stepBench.open());
+      if (result.phase !== 'ready') throw new Error(`the viewer failed: ${result.info}`);
+      ours.push(result.ms);
+    }
+    const baseline = await nodeImportMs(file);
+    const o = median(ours);
+    console.log(
+      `bench step_open: ${(o / baseline.ms).toFixed(2)}x (${seconds(o)} vs ${seconds(baseline.ms)}; ` +
+        `${(size / MB).toFixed(1)} MB, ${baseline.parts} parts)`,
+    );
+  } finally {
+    await browser.close();
+    server.close();
+  }
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}

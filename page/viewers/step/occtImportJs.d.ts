@@ -1,0 +1,9 @@
+// The Emscripten factory of Open CASCADE's STEP import compiled to WebAssembly, as the
+// occt-import-js package ships it (a CommonJS module without types).
+declare module 'occt-import-js' {
+  import type { StepImporter } from './stepImport';
+  const occtImportJs: (overrides?: {
+    locateFile?: (file: string, prefix: string) => string;
+  }) => Promise<StepImporter>;
+  export default occtImportJs;
+}

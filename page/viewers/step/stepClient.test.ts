@@ -1,0 +1,69 @@
+import { describe, expect, it, vi } from 'vitest';
+import { importStepModel, WORKER_FAILED } from './stepClient';
+import type { StepReply } from './stepProtocol';
+
+/** A worker stand-in that records what it was sent and whether it was ended. */
+class FakeWorker {
+  onmessage: ((event: MessageEvent<StepReply>) => void) | null = null;
+  onerror: ((event: ErrorEvent) => void) | null = null;
+  sent: { data: unknown; transfer: Transferable[] }[] = [];
+  terminate = vi.fn();
+  postMessage(data: unknown, transfer: Transferable[]) {
+    this.sent.push({ data, transfer });
+  }
+  reply(data: StepReply) {
+    this.onmessage?.({ data } as MessageEvent<StepReply>);
+  }
+  fail(message: string) {
+    this.onerror?.({ message, preventDefault: () => {} } as ErrorEvent);
+  }
+}
+
+function start() {
+  const worker = new FakeWorker();
+  return { worker, factory: () => worker as unknown as Worker };
+}
+
+describe('importing through the STEP worker', () => {
+  it('transfers a copy of the bytes, keeping the caller’s intact, and ends the worker on the answer', async () => {
+    const { worker, factory } = start();
+    const bytes = new Uint8Array([1, 2, 3]);
+    const result = importStepModel(bytes, undefined, factory);
+    const [{ data, transfer }] = worker.sent as [{ data: Uint8Array; transfer: ArrayBuffer[] }];
+    expect(transfer).toEqual([data.buffer]);
+    expect(data.buffer).not.toBe(bytes.buffer);
+    expect([...data]).toEqual([1, 2, 3]);
+    worker.reply({ ok: true, meshes: [] });
+    await expect(result).resolves.toEqual([]);
+    expect(worker.terminate).toHaveBeenCalledTimes(1);
+    expect([...bytes]).toEqual([1, 2, 3]);
+  });
+
+  it.each([
+    [
+      'a failure reply',
+      (w: FakeWorker) => w.reply({ ok: false, error: 'The STEP file could not be read.' }),
+      'The STEP file could not be read.',
+    ],
+    ['an error event with a message', (w: FakeWorker) => w.fail('out of memory'), 'out of memory'],
+    ['an error event without a message', (w: FakeWorker) => w.fail(''), WORKER_FAILED],
+  ])('fails on %s and ends the worker', async (_, happen, message) => {
+    const { worker, factory } = start();
+    const result = importStepModel(new Uint8Array(1), undefined, factory);
+    happen(worker);
+    await expect(result).rejects.toThrow(message);
+    expect(worker.terminate).toHaveBeenCalledTimes(1);
+  });
+
+  it('ends the worker when the caller gives up, and drops its late answer', async () => {
+    const { worker, factory } = start();
+    const gone = new AbortController();
+    const settled = vi.fn();
+    importStepModel(new Uint8Array(1), gone.signal, factory).then(settled, settled);
+    gone.abort();
+    expect(worker.terminate).toHaveBeenCalledTimes(1);
+    worker.reply({ ok: true, meshes: [] });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(settled).not.toHaveBeenCalled();
+  });
+});

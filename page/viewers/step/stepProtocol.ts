@@ -1,0 +1,33 @@
+// The messages between the page and the STEP worker: the page sends the file's bytes (a copy,
+// transferred), the worker answers once with the model's meshes or with a failure text.
+
+export type Rgb = [number, number, number];
+
+/** The triangles first..last (inclusive) of one boundary face, with the face's own colour. */
+export interface FaceRange {
+  first: number;
+  last: number;
+  color: Rgb | null;
+}
+
+/** One part of the model, in millimetres. */
+export interface MeshRecord {
+  name: string;
+  color: Rgb | null;
+  position: Float32Array;
+  normal: Float32Array | null;
+  index: Uint32Array;
+  faces: FaceRange[];
+}
+
+export type StepReply = { ok: true; meshes: MeshRecord[] } | { ok: false; error: string };
+
+/** The buffers a reply hands over to the page instead of copying them. */
+export function replyTransfer(reply: StepReply): ArrayBuffer[] {
+  if (!reply.ok) return [];
+  return reply.meshes.flatMap((mesh) =>
+    [mesh.position, mesh.normal, mesh.index].flatMap((array) =>
+      array ? [array.buffer as ArrayBuffer] : [],
+    ),
+  );
+}
