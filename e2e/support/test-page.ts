@@ -17,7 +17,9 @@ export async function buildTestPage(): Promise<void> {
     ['vite', 'build', '--outDir', testPageDir, '--emptyOutDir', '--logLevel', 'error'],
     {
       cwd: path.join(repoRoot, 'page'),
-      env: { ...process.env, VITE_RUNTIME_BACKEND: '1' },
+      // The test runner sets NODE_ENV=test, which would make this a development build (React's
+      // checks, components mounted twice): the tests check the build users get.
+      env: { ...process.env, NODE_ENV: 'production', VITE_RUNTIME_BACKEND: '1' },
       maxBuffer: 16 * 1024 * 1024,
     },
   );
