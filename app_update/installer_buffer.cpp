@@ -3,7 +3,29 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace corvane::app_update {
+
+namespace {
+
+// Asks for huge pages under a large buffer where the system gives them on request: a 100 MiB
+// installer then costs 50 page faults instead of 25 600, which is most of the time it takes
+// to copy it in. Only a hint; without it the buffer works the same.
+void advise_huge_pages([[maybe_unused]] std::uint8_t* data, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+  if (end > begin) {
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+#endif
+}
+
+}  // namespace
 
 InstallerBuffer::InstallerBuffer(bool prehash) {
   if (!prehash) return;
@@ -23,6 +45,7 @@ void InstallerBuffer::reserve(std::size_t size) {
   if (size <= bytes_.capacity()) return;
   const std::scoped_lock lock(storage_, mutex_);
   bytes_.reserve(size);
+  advise_huge_pages(bytes_.data(), bytes_.capacity());
   base_ = bytes_.data();
 }
 
