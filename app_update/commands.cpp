@@ -17,19 +17,19 @@ UpdaterConfig updater_config(const Settings& settings) {
 
 // Steps common to both commands: the endpoint must be an absolute URL, then the updater reads
 // its manifest. Each call builds its own updater; nothing is kept between calls.
-std::expected<std::optional<Release>, std::string> look_up(const UpdaterConfig& config,
+std::expected<std::optional<Release>, std::string> look_up(Updater& updater,
                                                            const std::string& endpoint) {
   if (auto scheme = url_scheme(endpoint); !scheme) {
     return std::unexpected("invalid update URL: " + scheme.error());
   }
-  return find_update(endpoint, config);
+  return updater.find_update(endpoint);
 }
 
 Result check(const Settings& settings, const CallArgs& args) {
   auto endpoint = args.string("endpoint");
   if (!endpoint) return std::unexpected(endpoint.error());
-  const UpdaterConfig config = updater_config(settings);
-  auto release = look_up(config, *endpoint);
+  Updater updater(updater_config(settings));
+  auto release = look_up(updater, *endpoint);
   if (!release) return std::unexpected(release.error());
   if (!*release) return Json(nullptr);
 
@@ -53,20 +53,20 @@ Result install(const Settings& settings, const CallArgs& args) {
   if (!progress) return std::unexpected(progress.error());
 
   // Never reuses an earlier check: the manifest is read again now.
-  const UpdaterConfig config = updater_config(settings);
-  auto release = look_up(config, *endpoint);
+  Updater updater(updater_config(settings));
+  auto release = look_up(updater, *endpoint);
   if (!release) return std::unexpected(release.error());
   if (!*release) return std::unexpected(std::string("no update is available"));
 
-  auto installer = download_installer(**release, config, *progress);
+  auto installer = updater.download_installer(**release, *progress);
   if (!installer) return std::unexpected(installer.error());
-  if (auto verified = verify_installer(*installer, **release, config); !verified) {
+  if (auto verified = updater.verify_installer(*installer, **release); !verified) {
     return std::unexpected(verified.error());
   }
   if (!settings.start_installer) {
     return std::unexpected(std::string("installers cannot be started on this system"));
   }
-  if (auto started = settings.start_installer(*installer); !started) {
+  if (auto started = settings.start_installer(installer->bytes); !started) {
     return std::unexpected(started.error());
   }
   return std::nullopt;

@@ -83,29 +83,41 @@ std::expected<std::string, std::string> url_scheme(std::string_view url) {
   return result;
 }
 
-std::expected<long, std::string> https_get(std::string_view url, const HttpsOptions& options,
-                                           BodySink& sink) {
-  init_once();
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-  if (!curl) return std::unexpected(std::string("the HTTPS client could not be created"));
-  CURL* c = curl.get();
-  const std::string target(url);
+struct HttpsClient::Handle {
+  std::unique_ptr<CURL, EasyDeleter> curl;
   char error[CURL_ERROR_SIZE] = {};
+};
+
+HttpsClient::HttpsClient(HttpsOptions options) : options_(std::move(options)) {}
+
+HttpsClient::~HttpsClient() = default;
+
+std::expected<long, std::string> HttpsClient::get(std::string_view url, BodySink& sink) {
+  init_once();
+  if (!handle_) {
+    auto handle = std::make_unique<Handle>();
+    handle->curl.reset(curl_easy_init());
+    if (!handle->curl) return std::unexpected(std::string("the HTTPS client could not be created"));
+    CURL* c = handle->curl.get();
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, handle->error);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+    if (!options_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.ca_file.c_str());
+    handle_ = std::move(handle);
+  }
+  CURL* c = handle_->curl.get();
+  const std::string target(url);
+  handle_->error[0] = '\0';
   Transfer transfer;
   transfer.curl = c;
   transfer.sink = &sink;
-
   curl_easy_setopt(c, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-  if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
 
   const CURLcode rc = curl_easy_perform(c);
   long status = 0;
@@ -113,13 +125,13 @@ std::expected<long, std::string> https_get(std::string_view url, const HttpsOpti
   if (transfer.refused_status != 0) return transfer.refused_status;
   if (transfer.stopped) return std::unexpected(*transfer.stopped);
   if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
-    // The caller only starts HTTPS requests, so this is a redirect elsewhere.
+    // Only HTTPS requests are started, so this is a redirect elsewhere.
     return std::unexpected(
         std::string("the update server redirected to an address that is not HTTPS"));
   }
   if (rc != CURLE_OK) {
     return std::unexpected(std::string("the update request failed: ") +
-                           (error[0] != '\0' ? error : curl_easy_strerror(rc)));
+                           (handle_->error[0] != '\0' ? handle_->error : curl_easy_strerror(rc)));
   }
   return status;
 }

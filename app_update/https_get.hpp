@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,10 +32,26 @@ struct BodySink {
   std::function<ChunkResult(std::span<const std::uint8_t> chunk)> on_chunk;
 };
 
-// The final HTTP status after redirects. A body is handed to `sink` only for a 2xx status;
-// any other status ends the transfer at once and is returned for the caller to judge.
-// Failure: the transport's text, or the text a chunk handler stopped with.
-std::expected<long, std::string> https_get(std::string_view url, const HttpsOptions& options,
-                                           BodySink& sink);
+// The requests of one command call. They share one connection while the server keeps it open,
+// and the CA store is loaded once: the manifest and the installer come from the same server as
+// a rule, so the installer needs no second connection and TLS handshake. Used by one thread at
+// a time; dropped with the call, so nothing is kept between calls.
+class HttpsClient {
+ public:
+  explicit HttpsClient(HttpsOptions options);
+  ~HttpsClient();
+  HttpsClient(const HttpsClient&) = delete;
+  HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // The final HTTP status after redirects. A body is handed to `sink` only for a 2xx status;
+  // any other status ends the transfer at once and is returned for the caller to judge.
+  // Failure: the transport's text, or the text a chunk handler stopped with.
+  std::expected<long, std::string> get(std::string_view url, BodySink& sink);
+
+ private:
+  struct Handle;
+  HttpsOptions options_;
+  std::unique_ptr<Handle> handle_;  // made by the first request
+};
 
 }  // namespace corvane::app_update

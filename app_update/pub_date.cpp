@@ -53,7 +53,7 @@ std::expected<std::string, std::string> pub_date_text(std::string_view s) {
     if (fraction.empty()) return invalid();
   }
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (fraction.empty()) fraction = "0";
+  if (fraction.empty()) fraction.push_back('0');
 
   char sign = '+';
   int offset_hours = 0, offset_minutes = 0;

@@ -1,7 +1,6 @@
 #include "app_update/updater.hpp"
 
 #include "web_update/semver.hpp"
-#include "web_update/signature.hpp"
 
 namespace corvane::app_update {
 
@@ -19,8 +18,21 @@ std::expected<void, std::string> require_https(std::string_view url, std::string
   return {};
 }
 
-std::expected<std::string, std::string> fetch_manifest(std::string_view endpoint,
-                                                       const UpdaterConfig& config) {
+// Whether the release's signature covers the installer's digest rather than its bytes, so that
+// the digest can be computed while the installer arrives. A signature that does not parse is
+// refused after the download, by the check itself.
+bool signature_is_prehashed(const Release& release) {
+  const auto text = web_update::decode_base64_text(release.signature, "the update signature");
+  if (!text) return false;
+  const auto sig = web_update::parse_signature(*text);
+  return sig && sig->prehashed;
+}
+
+}  // namespace
+
+Updater::Updater(UpdaterConfig config) : config_(std::move(config)), client_(config_.https) {}
+
+std::expected<std::string, std::string> Updater::fetch_manifest(std::string_view endpoint) {
   std::string body;
   BodySink sink{
       .on_start = {},
@@ -33,7 +45,7 @@ std::expected<std::string, std::string> fetch_manifest(std::string_view endpoint
         return {};
       },
   };
-  auto status = https_get(endpoint, config.https, sink);
+  auto status = client_.get(endpoint, sink);
   if (!status) return std::unexpected(status.error());
   if (*status < 200 || *status >= 300) {
     return std::unexpected("the update manifest request failed with status: " +
@@ -42,14 +54,11 @@ std::expected<std::string, std::string> fetch_manifest(std::string_view endpoint
   return body;
 }
 
-}  // namespace
-
-std::expected<std::optional<Release>, std::string> find_update(std::string_view endpoint,
-                                                               const UpdaterConfig& config) {
+std::expected<std::optional<Release>, std::string> Updater::find_update(std::string_view endpoint) {
   if (auto https = require_https(endpoint, "the update endpoint"); !https) {
     return std::unexpected(https.error());
   }
-  auto body = fetch_manifest(endpoint, config);
+  auto body = fetch_manifest(endpoint);
   if (!body) return std::unexpected(body.error());
   auto release = parse_manifest(*body);
   if (!release) return std::unexpected(release.error());
@@ -58,18 +67,18 @@ std::expected<std::optional<Release>, std::string> find_update(std::string_view 
   if (!offered) {
     return std::unexpected("the update manifest's version is invalid: " + offered.error());
   }
-  const auto running = Version::parse(config.current_version);
+  const auto running = Version::parse(config_.current_version);
   if (!running) return std::unexpected(running.error());
   if (!(*offered > *running)) return std::nullopt;
   return std::move(*release);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> download_installer(
-    const Release& release, const UpdaterConfig& config, const ProgressSink& progress) {
+std::expected<Installer, std::string> Updater::download_installer(const Release& release,
+                                                                  const ProgressSink& progress) {
   if (auto https = require_https(release.url, "the installer URL"); !https) {
     return std::unexpected(https.error());
   }
-  std::vector<std::uint8_t> bytes;
+  InstallerBuffer bytes(signature_is_prehashed(release));
   std::optional<std::uint64_t> announced;
   std::size_t reported = 0;
   const auto report = [&] {
@@ -89,13 +98,13 @@ std::expected<std::vector<std::uint8_t>, std::string> download_installer(
         if (announced && bytes.size() + received.size() > *announced) {
           return std::unexpected(std::string("the download is longer than announced"));
         }
-        bytes.insert(bytes.end(), received.begin(), received.end());
+        bytes.append(received);
         // A chunk of the download is kProgressChunk bytes (the last one may be shorter).
         if (bytes.size() - reported >= kProgressChunk) report();
         return {};
       },
   };
-  auto status = https_get(release.url, config.https, sink);
+  auto status = client_.get(release.url, sink);
   if (!status) return std::unexpected(status.error());
   if (*status < 200 || *status >= 300) {
     return std::unexpected("Download request failed with status: " + std::to_string(*status));
@@ -105,17 +114,16 @@ std::expected<std::vector<std::uint8_t>, std::string> download_installer(
   }
   if (bytes.size() > reported) report();
   progress({{"event", "finished"}});
-  return bytes;
+  return bytes.finish();
 }
 
-std::expected<void, std::string> verify_installer(const std::vector<std::uint8_t>& installer,
-                                                  const Release& release,
-                                                  const UpdaterConfig& config) {
+std::expected<void, std::string> Updater::verify_installer(const Installer& installer,
+                                                           const Release& release) const {
   using namespace web_update;
-  if (config.public_key_b64.empty()) {
+  if (config_.public_key_b64.empty()) {
     return std::unexpected(std::string("no updater public key configured"));
   }
-  const auto key_text = decode_base64_text(config.public_key_b64, "the updater public key");
+  const auto key_text = decode_base64_text(config_.public_key_b64, "the updater public key");
   if (!key_text) return std::unexpected(key_text.error());
   const auto key = parse_public_key(*key_text);
   if (!key) return std::unexpected(key.error());
@@ -123,9 +131,9 @@ std::expected<void, std::string> verify_installer(const std::vector<std::uint8_t
   if (!sig_text) return std::unexpected(sig_text.error());
   const auto sig = parse_signature(*sig_text);
   if (!sig) return std::unexpected(sig.error());
-  if (!verify_minisign(*key, *sig, installer)) {
-    return std::unexpected(std::string("the update's signature is invalid"));
-  }
+  const bool valid = installer.prehash ? verify_minisign_prehashed(*key, *sig, *installer.prehash)
+                                       : verify_minisign(*key, *sig, installer.bytes);
+  if (!valid) return std::unexpected(std::string("the update's signature is invalid"));
 
   // The manifest is not signed, so the signature must name the release it was made for:
   // otherwise an old, validly signed installer could be announced as a new version.

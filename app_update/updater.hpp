@@ -1,6 +1,7 @@
 // The updater: reads the manifest at an endpoint, decides whether it offers a newer version
 // than the running one, downloads the installer into memory with progress, and checks its
-// minisign signature, which must name the version the manifest announced.
+// minisign signature, which must name the version the manifest announced. One updater serves
+// one command call.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app_update/https_get.hpp"
+#include "app_update/installer_buffer.hpp"
 #include "app_update/manifest.hpp"
 
 namespace corvane::app_update {
@@ -26,10 +28,6 @@ struct UpdaterConfig {
 // Manifests are a few hundred bytes; anything beyond this is not one.
 inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 
-// Nothing when the manifest offers no version newer than the running one (no downgrades).
-std::expected<std::optional<Release>, std::string> find_update(std::string_view endpoint,
-                                                               const UpdaterConfig& config);
-
 // The download is reported in chunks of this size, whatever pieces the network delivers it
 // in: a 100 MiB installer gives the page 400 progress messages, not thousands.
 inline constexpr std::size_t kProgressChunk = 256 * 1024;
@@ -37,16 +35,29 @@ inline constexpr std::size_t kProgressChunk = 256 * 1024;
 // Receives each progress message; must not throw. Failures to deliver are the sink's business.
 using ProgressSink = std::function<void(const nlohmann::ordered_json& message)>;
 
-// The installer's bytes. Sends "started" with the announced size (or null) when the first
-// bytes arrive, "progress" with the running count after every chunk (the last one included),
-// "finished" at the end.
-std::expected<std::vector<std::uint8_t>, std::string> download_installer(
-    const Release& release, const UpdaterConfig& config, const ProgressSink& progress);
+class Updater {
+ public:
+  explicit Updater(UpdaterConfig config);
 
-// The signature must be by the configured key and its trusted comment must name exactly the
-// announced version.
-std::expected<void, std::string> verify_installer(const std::vector<std::uint8_t>& installer,
-                                                  const Release& release,
-                                                  const UpdaterConfig& config);
+  // Nothing when the manifest offers no version newer than the running one (no downgrades).
+  std::expected<std::optional<Release>, std::string> find_update(std::string_view endpoint);
+
+  // Sends "started" with the announced size (or null) when the first bytes arrive, "progress"
+  // with the running count after every chunk (the last one included), "finished" at the end.
+  // When the release's signature is a prehashed one, its digest is computed on the way.
+  std::expected<Installer, std::string> download_installer(const Release& release,
+                                                           const ProgressSink& progress);
+
+  // The signature must be by the configured key and its trusted comment must name exactly the
+  // announced version.
+  std::expected<void, std::string> verify_installer(const Installer& installer,
+                                                    const Release& release) const;
+
+ private:
+  std::expected<std::string, std::string> fetch_manifest(std::string_view endpoint);
+
+  UpdaterConfig config_;
+  HttpsClient client_;  // the manifest and the installer share its connection
+};
 
 }  // namespace corvane::app_update

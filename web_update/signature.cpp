@@ -139,28 +139,61 @@ std::expected<MinisignSignature, std::string> parse_signature(std::string_view t
   return sig;
 }
 
-bool verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
-                     std::span<const std::uint8_t> data) {
-  if (!sodium_ready() || key.key_id != sig.key_id) return false;
+namespace {
 
-  bool data_ok = false;
-  if (sig.prehashed) {
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-    data_ok = crypto_sign_verify_detached(sig.signature.data(), digest.data(), digest.size(),
-                                          key.key.data()) == 0;
-  } else {
-    data_ok = crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(),
-                                          key.key.data()) == 0;
-  }
-  if (!data_ok) return false;
+template <std::size_t N>
+crypto_generichash_state& hash_state(std::array<unsigned char, N>& storage) {
+  static_assert(sizeof(crypto_generichash_state) <= sizeof(storage));
+  static_assert(alignof(crypto_generichash_state) <= 64);
+  return *reinterpret_cast<crypto_generichash_state*>(storage.data());
+}
 
-  // The global signature binds the trusted comment to this signature.
+// The global signature binds the trusted comment to the data's signature.
+bool verify_global_signature(const MinisignPublicKey& key, const MinisignSignature& sig) {
   std::vector<std::uint8_t> global_message(sig.signature.begin(), sig.signature.end());
   global_message.insert(global_message.end(), sig.trusted_comment.begin(),
                         sig.trusted_comment.end());
   return crypto_sign_verify_detached(sig.global_signature.data(), global_message.data(),
                                      global_message.size(), key.key.data()) == 0;
+}
+
+}  // namespace
+
+MinisignPrehash::MinisignPrehash() {
+  (void)sodium_ready();
+  static_assert(sizeof(MinisignDigest) == crypto_generichash_BYTES_MAX);
+  crypto_generichash_init(&hash_state(state_), nullptr, 0, sizeof(MinisignDigest));
+}
+
+void MinisignPrehash::update(std::span<const std::uint8_t> piece) {
+  crypto_generichash_update(&hash_state(state_), piece.data(), piece.size());
+}
+
+MinisignDigest MinisignPrehash::finish() {
+  MinisignDigest digest{};
+  crypto_generichash_final(&hash_state(state_), digest.data(), digest.size());
+  return digest;
+}
+
+bool verify_minisign_prehashed(const MinisignPublicKey& key, const MinisignSignature& sig,
+                               const MinisignDigest& digest) {
+  if (!sodium_ready() || !sig.prehashed || key.key_id != sig.key_id) return false;
+  return crypto_sign_verify_detached(sig.signature.data(), digest.data(), digest.size(),
+                                     key.key.data()) == 0 &&
+         verify_global_signature(key, sig);
+}
+
+bool verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
+                     std::span<const std::uint8_t> data) {
+  if (sig.prehashed) {
+    MinisignPrehash hash;
+    hash.update(data);
+    return verify_minisign_prehashed(key, sig, hash.finish());
+  }
+  if (!sodium_ready() || key.key_id != sig.key_id) return false;
+  return crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(),
+                                     key.key.data()) == 0 &&
+         verify_global_signature(key, sig);
 }
 
 std::optional<std::string_view> signed_version_field(std::string_view trusted_comment) {

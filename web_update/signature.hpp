@@ -37,6 +37,29 @@ std::expected<MinisignSignature, std::string> parse_signature(std::string_view t
 bool verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
                      std::span<const std::uint8_t> data);
 
+using MinisignDigest = std::array<std::uint8_t, 64>;
+
+// The BLAKE2b-512 digest that a prehashed signature covers, fed piece by piece, so that large
+// data can be hashed while it arrives instead of in a second pass over it.
+class MinisignPrehash {
+ public:
+  MinisignPrehash();
+  void update(std::span<const std::uint8_t> piece);
+  // The digest of everything fed so far; call once, after the last piece.
+  MinisignDigest finish();
+
+ private:
+  // libsodium's hash state, kept opaque here (its size and alignment are checked where the
+  // state is used).
+  static constexpr std::size_t kStateBytes = 384;
+  alignas(64) std::array<unsigned char, kStateBytes> state_{};
+};
+
+// As verify_minisign for a prehashed signature, given the digest of the data instead of the
+// data; false for a legacy signature, which covers the data itself.
+bool verify_minisign_prehashed(const MinisignPublicKey& key, const MinisignSignature& sig,
+                               const MinisignDigest& digest);
+
 // The value of the first tab-separated field of a trusted comment that starts with "version:",
 // as written; nothing when no field does.
 std::optional<std::string_view> signed_version_field(std::string_view trusted_comment);

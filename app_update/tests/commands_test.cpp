@@ -312,6 +312,33 @@ TEST_F(AppUpdateCommands, InstallRefusalsStartNothing) {
   }
 }
 
+TEST_F(AppUpdateCommands, InstallChecksPrehashedAndLegacySignaturesOverTheWholeInstaller) {
+  // Large enough to arrive in many pieces; the changed byte sits far from either end.
+  const Bytes installer = installer_bytes(2 * 1024 * 1024 + 999);
+  Bytes other = installer;
+  other[1024 * 1024 + 5] ^= 1;
+  for (const bool legacy : {false, true}) {
+    for (const bool signed_these_bytes : {true, false}) {
+      const std::string name =
+          std::string(legacy ? "legacy" : "prehashed") + (signed_these_bytes ? "-good" : "-other");
+      const std::string endpoint =
+          publish_release(name, "0.3.0", installer,
+                          key_->sign_b64(signed_these_bytes ? installer : other, "0.3.0", legacy));
+      started_.reset();
+      const Result result =
+          run("app_update_install", settings_, FakeArgs({{"endpoint", endpoint}}, true));
+      if (signed_these_bytes) {
+        ASSERT_TRUE(result.has_value()) << name << ": " << result.error();
+        EXPECT_EQ(started_, installer) << name;
+      } else {
+        ASSERT_FALSE(result.has_value()) << name;
+        EXPECT_EQ(result.error(), "the update's signature is invalid") << name;
+        EXPECT_FALSE(started_.has_value()) << name;
+      }
+    }
+  }
+}
+
 TEST_F(AppUpdateCommands, InstallPassesOnWhyTheInstallerDidNotStartOrCannotBeVerified) {
   const Bytes installer = installer_bytes(100);
   const std::string endpoint =

@@ -1,8 +1,9 @@
 // Runs app_update_install against a manifest whose installer is served over HTTPS, with every
 // progress message turned into the page script the bridge would evaluate for it, and reports
-// the seconds from the call to the "finished" message.
+// the seconds from the call to the "finished" message and to the moment the verified installer
+// is handed over to be started.
 //   app_update_download_bench <endpoint> <ca-file> <public-key.b64>
-// Output: "<seconds> <progress messages> <installer bytes>".
+// Output: "<seconds to ready> <seconds to finished> <progress messages> <installer bytes>".
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
   settings.current_version = "0.2.2";
   settings.https.ca_file = argv[2];
   std::size_t installer_bytes = 0;
+  Clock::time_point ready;
   settings.start_installer = [&](std::span<const std::uint8_t> installer) {
+    ready = Clock::now();
     installer_bytes = installer.size();
     return std::expected<void, std::string>{};
   };
@@ -76,7 +79,9 @@ int main(int argc, char** argv) {
                  result ? "no finished message" : result.error().c_str());
     return 1;
   }
-  const std::chrono::duration<double> elapsed = *finished - start;
-  std::printf("%.3f %zu %zu\n", elapsed.count(), messages, installer_bytes);
+  const std::chrono::duration<double> to_ready = ready - start;
+  const std::chrono::duration<double> to_finished = *finished - start;
+  std::printf("%.3f %.3f %zu %zu\n", to_ready.count(), to_finished.count(), messages,
+              installer_bytes);
   return 0;
 }

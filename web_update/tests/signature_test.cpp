@@ -1,6 +1,8 @@
 // Signatures come from the real minisign tool; verification is ours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.hpp"
 #include "web_update/signature.hpp"
 
@@ -94,6 +96,34 @@ TEST_F(SignatureTest, RefusesAKeyIdMismatchEvenWithTheRightKeyBytes) {
   EXPECT_FALSE(verify_minisign(*key, *sig, body_));
   key->key_id[0] ^= 0xff;
   EXPECT_TRUE(verify_minisign(*key, *sig, body_));
+}
+
+TEST_F(SignatureTest, VerifiesAPrehashedSignatureFromTheDigestOfDataFedInPieces) {
+  const auto decoded = decode_base64_text(key_->public_key_b64(), "the key");
+  ASSERT_TRUE(decoded);
+  const auto key = parse_public_key(*decoded);
+  ASSERT_TRUE(key);
+  const auto digest_of = [](const Bytes& data, std::size_t piece) {
+    MinisignPrehash hash;
+    for (std::size_t at = 0; at < data.size(); at += piece) {
+      hash.update(std::span(data).subspan(at, std::min(piece, data.size() - at)));
+    }
+    return hash.finish();
+  };
+  const auto prehashed = parse_signature(key_->sign(body_, "version:0.3.1"));
+  const auto legacy = parse_signature(key_->sign(body_, "version:0.3.1", true));
+  const auto retold =
+      parse_signature(with_trusted_comment(key_->sign(body_, "version:0.3.1"), "version:9.9.9"));
+  ASSERT_TRUE(prehashed && legacy && retold);
+  Bytes tampered = body_;
+  tampered.front() ^= 1;
+
+  EXPECT_TRUE(verify_minisign_prehashed(*key, *prehashed, digest_of(body_, 1)));
+  EXPECT_TRUE(verify_minisign_prehashed(*key, *prehashed, digest_of(body_, 5)));
+  EXPECT_FALSE(verify_minisign_prehashed(*key, *prehashed, digest_of(tampered, 5)));
+  EXPECT_FALSE(verify_minisign_prehashed(*key, *retold, digest_of(body_, 5)));
+  // A legacy signature covers the data itself, never a digest.
+  EXPECT_FALSE(verify_minisign_prehashed(*key, *legacy, digest_of(body_, 5)));
 }
 
 TEST_F(SignatureTest, ChecksTheSignedVersion) {
