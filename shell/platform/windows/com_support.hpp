@@ -2,8 +2,9 @@
 // event handlers made from lambdas (MinGW has no WRL).
 #pragma once
 
-#include <unknwn.h>
 #include <windows.h>
+// After windows.h:
+#include <unknwn.h>
 
 #include <atomic>
 #include <functional>

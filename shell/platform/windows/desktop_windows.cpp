@@ -1,8 +1,9 @@
 // Known folders, the system's URL and file handlers, starting a new copy of ourselves and
 // starting the application installer.
+#include <windows.h>
+// After windows.h:
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <random>
 #include <string>

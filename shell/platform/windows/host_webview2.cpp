@@ -1,9 +1,10 @@
 // Win32 + WebView2 implementation of the platform host: the frameless main window, its
 // webview, the custom schemes, script injection, window control, dialogs and printing.
+#include <windows.h>
+// After windows.h:
 #include <dwmapi.h>
 #include <shlwapi.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <atomic>
 #include <memory>

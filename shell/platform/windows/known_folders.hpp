@@ -1,8 +1,9 @@
 // The user's known folders (Roaming AppData, Downloads) through a lookup that tests replace.
 #pragma once
 
-#include <shlobj.h>
 #include <windows.h>
+// After windows.h:
+#include <shlobj.h>
 
 #include <filesystem>
 #include <functional>

@@ -6,12 +6,20 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #ifdef __cplusplus
+// Declared before any C++ header, so that <cstdio> brings it into std:: beside the narrow one.
+inline FILE* fopen(const wchar_t* path, const char* mode) {
+  wchar_t wide_mode[16] = {};
+  for (int i = 0; i < 15 && mode[i] != '\0'; ++i) wide_mode[i] = static_cast<wchar_t>(mode[i]);
+  return ::_wfopen(path, wide_mode);
+}
+
 #include <random>
 
 // Not handed down to child processes: the runtime's name for close-on-exec.

@@ -1,5 +1,7 @@
 #include "shell/platform/windows/scheme_webview2.hpp"
 
+#include <windows.h>
+// After windows.h:
 #include <shlwapi.h>
 
 #include "shell/platform/windows/wide_text.hpp"
