@@ -54,3 +54,6 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 add_compile_options(
   "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/shell/platform/windows/posix_compat.hpp>")
 enable_language(RC)
+# MinGW's GCC 12 at -O3 reports std::string copies inside libstdc++ as overlapping (a known
+# false positive of -Wrestrict), which -Werror would turn into a failed build.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
