@@ -5,6 +5,7 @@ SHELL := /bin/bash
 
 STAMPS       := .stamps
 RELEASE_DIR  := build/release
+WINDOWS_DIR  := build/windows
 ASAN_DIR     := build/asan
 NPM_STAMP    := $(STAMPS)/npm
 PAGE_SOURCES := $(shell find page -path page/node_modules -prune -o -path page/dist -prune \
@@ -19,7 +20,7 @@ DEV_PUBKEY   := .keys/updater.pub
 UPDATER_KEY_SOURCE := $(if $(CORVANE_UPDATER_PUBLIC_KEY),,$(DEV_PUBKEY))
 
 .PHONY: setup build build-page build-native run backend test test-lint test-native test-backend \
-        test-worker test-page test-e2e bench fuzz db-types publish clean
+        test-worker test-page test-e2e test-windows build-windows bench fuzz db-types publish clean
 
 # ---- setup: Debian packages and npm dependencies, each only when missing or changed ----
 setup: $(STAMPS)/apt $(NPM_STAMP) $(DEV_PUBKEY)
@@ -60,6 +61,23 @@ $(RELEASE_DIR)/build.ninja: $(STAMPS)/apt
 $(ASAN_DIR)/build.ninja: $(STAMPS)/apt
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 
+# ---- build-windows: the Windows program and its installer, cross-built with MinGW-w64 ----
+# The libraries come from Debian's sources and the WebView2 SDK from NuGet, both built or
+# fetched once per machine into ~/.cache/corvane (tools/windows/). The page packer is the
+# native build's.
+build-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE)
+	bash tools/setup-apt.sh tools/windows/apt-packages.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target page_table_gen
+	prefix=$$(bash tools/windows/build-deps.sh) && sdk=$$(bash tools/windows/fetch-webview2-sdk.sh) && \
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCORVANE_WINDOWS_PREFIX="$$prefix" -DCORVANE_WEBVIEW2_SDK="$$sdk" \
+	  -DCORVANE_HOST_PAGE_TABLE_GEN="$(CURDIR)/$(RELEASE_DIR)/tools/page_table/page_table_gen" \
+	  -DCORVANE_UPDATER_PUBLIC_KEY="$${CORVANE_UPDATER_PUBLIC_KEY:-$$(base64 -w0 $(DEV_PUBKEY))}" >/dev/null
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	bash tools/release/installer/windows/make_msi.sh --version $$(sed -n "s/^project(corvane VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt) \
+	  --build $(WINDOWS_DIR) --out $(WINDOWS_DIR)/installer
+
 # ---- run: local backend in the background, the desktop window in the foreground ----
 run: build $(NPM_STAMP)
 	bash tools/run.sh
@@ -99,6 +117,11 @@ test-page: $(NPM_STAMP)
 
 test-e2e: build $(NPM_STAMP)
 	cd e2e && npx tsc --noEmit && npx vitest run
+
+# The Windows unit tests under Wine, the missing-runtime start, the resources and the installer.
+# Not yet part of `make test`: the cross-build has not been completed and run end to end here.
+test-windows: build-windows
+	bash tools/windows/test-windows.sh $(WINDOWS_DIR)
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----
 bench: build $(NPM_STAMP)

@@ -8,6 +8,12 @@ function(corvane_add_test_suite name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE corvane_desktop_lib GTest::gtest GTest::gtest_main)
   corvane_set_warnings(${name})
+  if(WIN32)
+    # Under Wine each start of a program costs about a second: one CTest entry per binary.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

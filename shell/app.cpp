@@ -32,6 +32,13 @@ namespace {
   std::exit(1);
 }
 
+// Outside the setup step (no display, no webview, the event loop could not run).
+[[noreturn]] void fail_run(std::string_view reason) {
+  std::fprintf(stderr, "error occurred while running the application: %.*s\n",
+               static_cast<int>(reason.size()), reason.data());
+  std::exit(1);
+}
+
 // "http://localhost:5173/x" -> "http://localhost:5173".
 std::string origin_of(std::string_view url) {
   const auto scheme_end = url.find("://");
@@ -160,7 +167,7 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   });
   window = nullptr;
   ctx.window = nullptr;
-  if (!result) fail_setup(result.error());
+  if (!result) fail_run(result.error());
   return *result;
 }
 

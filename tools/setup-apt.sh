@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/apt-packages.txt that are missing. Idempotent.
+# Installs the Debian packages of a list (tools/apt-packages.txt unless another is given) that
+# are missing. Idempotent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' tools/apt-packages.txt)
+list=${1:-tools/apt-packages.txt}
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$list")
 missing=()
 for pkg in "${wanted[@]}"; do
   # node and npm may come from elsewhere (NodeSource, nvm); only install them when absent.

@@ -109,11 +109,13 @@ int main(int argc, char** argv) {
       << "  return table;\n}\n\n}  // namespace corvane::shell\n";
 
   std::ofstream s(out / "page_table_blob.S", std::ios::trunc);
-  s << "  .section .rodata\n  .balign 16\n  .global corvane_page_blob\n"
-    << "  .type corvane_page_blob, @object\ncorvane_page_blob:\n"
+  // The symbol type and size, and the stack note, exist in ELF objects only (not in PE).
+  s << "#ifdef __ELF__\n  .section .rodata\n#else\n  .section .rdata,\"dr\"\n#endif\n"
+    << "  .balign 16\n  .global corvane_page_blob\n"
+    << "#ifdef __ELF__\n  .type corvane_page_blob, @object\n#endif\ncorvane_page_blob:\n"
     << "  .incbin \"" << (out / "page_table.bin").string() << "\"\n"
-    << "  .size corvane_page_blob, . - corvane_page_blob\n"
-    << "  .section .note.GNU-stack,\"\",@progbits\n";
+    << "#ifdef __ELF__\n  .size corvane_page_blob, . - corvane_page_blob\n"
+    << "  .section .note.GNU-stack,\"\",@progbits\n#endif\n";
   std::cout << "page table: " << files.size() << " files, " << offset << " bytes compressed\n";
   return 0;
 }

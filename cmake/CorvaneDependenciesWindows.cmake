@@ -1,0 +1,59 @@
+# The Windows build's libraries: static MinGW-w64 builds in CORVANE_WINDOWS_PREFIX
+# (tools/windows/build-deps.sh), under the same target names the Linux build gets from
+# pkg-config, plus the WebView2 SDK's headers (tools/windows/fetch-webview2-sdk.sh).
+if(NOT IS_DIRECTORY "${CORVANE_WINDOWS_PREFIX}/include")
+  message(FATAL_ERROR "CORVANE_WINDOWS_PREFIX must name the prefix tools/windows/build-deps.sh made")
+endif()
+if(NOT EXISTS "${CORVANE_WEBVIEW2_SDK}/include/WebView2.h")
+  message(FATAL_ERROR "CORVANE_WEBVIEW2_SDK must name the folder tools/windows/fetch-webview2-sdk.sh made")
+endif()
+
+# corvane_windows_library(<target> <compile definitions> LIBS <names>... SYSTEM <libs>...)
+function(corvane_windows_library target)
+  cmake_parse_arguments(arg "" "" "DEFINES;LIBS;SYSTEM" ${ARGN})
+  add_library(${target} INTERFACE IMPORTED)
+  set(paths)
+  foreach(lib IN LISTS arg_LIBS)
+    set(path "${CORVANE_WINDOWS_PREFIX}/lib/lib${lib}.a")
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "missing ${path}")
+    endif()
+    list(APPEND paths "${path}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_WINDOWS_PREFIX}/include"
+    INTERFACE_COMPILE_DEFINITIONS "${arg_DEFINES}"
+    INTERFACE_LINK_LIBRARIES "${paths};${arg_SYSTEM}")
+endfunction()
+
+corvane_windows_library(PkgConfig::SODIUM DEFINES SODIUM_STATIC=1 LIBS sodium SYSTEM advapi32)
+corvane_windows_library(PkgConfig::LIBZIP LIBS zip z SYSTEM bcrypt advapi32)
+corvane_windows_library(PkgConfig::BROTLI LIBS brotlienc-static brotlidec-static brotlicommon-static)
+corvane_windows_library(PkgConfig::CURL DEFINES CURL_STATICLIB LIBS curl
+                        SYSTEM ws2_32 crypt32 secur32 bcrypt advapi32 iphlpapi)
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_WINDOWS_PREFIX}/include")
+
+# The SDK's header includes <EventToken.h>; MinGW's header of that name is lower case.
+set(webview2_shim ${CMAKE_BINARY_DIR}/generated/webview2_shim)
+file(WRITE ${webview2_shim}/EventToken.h "#include <eventtoken.h>\n")
+add_library(corvane_webview2_sdk INTERFACE IMPORTED)
+set_target_properties(corvane_webview2_sdk PROPERTIES
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${CORVANE_WEBVIEW2_SDK}/include;${webview2_shim}"
+  INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_WEBVIEW2_SDK}/include;${webview2_shim}")
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED CONFIG PATHS "${CORVANE_WINDOWS_PREFIX}" NO_DEFAULT_PATH)
+enable_testing()
+
+# Unicode Win32 API, Windows 10 and later; the POSIX calls the shared code makes, mapped onto
+# the C runtime's (wide paths, binary files).
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+add_compile_options(
+  "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/shell/platform/windows/posix_compat.hpp>")
+enable_language(RC)
+# MinGW's GCC 12 at -O3 reports std::string copies inside libstdc++ as overlapping (a known
+# false positive of -Wrestrict), which -Werror would turn into a failed build.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
