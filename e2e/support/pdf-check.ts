@@ -34,3 +34,18 @@ function shade(pgm: Buffer): PageShade {
   }
   return { whiteShare: white / pixels.length, darkest };
 }
+
+/** A short Markdown report with a heading, a table and code: what the print tests export. */
+export const SAMPLE_REPORT = [
+  '# Findings of the review',
+  '',
+  'The bracket holds under the rated load.',
+  '',
+  '| Part | Result |',
+  '|---|---|',
+  '| bracket | passed |',
+  '',
+  '```',
+  'max_stress = 182 MPa',
+  '```',
+].join('\n');

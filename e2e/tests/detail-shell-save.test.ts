@@ -4,33 +4,25 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { build } from 'esbuild';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeShellHome, waitForBridge, type ShellHome } from '../support/shell-bridge.ts';
 import { repoRoot } from '../support/paths.ts';
 import { ShellSession } from '../support/webdriver.ts';
+import { bundlePageScript } from '../support/page-script.ts';
 
 let shell: ShellSession;
 let home: ShellHome;
 
 async function bundleSaveFlow(): Promise<string> {
   const viewers = path.join(repoRoot, 'page', 'viewers');
-  const result = await build({
-    stdin: {
-      contents: [
-        "import { saveFile } from './saveFile.ts';",
-        "import { revealInFolder } from './hostFiles.ts';",
-        'window.__detailSave = { saveFile, revealInFolder };',
-      ].join('\n'),
-      resolveDir: viewers,
-      loader: 'ts',
-    },
-    bundle: true,
-    format: 'iife',
-    write: false,
-    logLevel: 'silent',
-  });
-  return result.outputFiles[0]!.text;
+  return bundlePageScript(
+    [
+      "import { saveFile } from './saveFile.ts';",
+      "import { revealInFolder } from './hostFiles.ts';",
+      'window.__detailSave = { saveFile, revealInFolder };',
+    ],
+    viewers,
+  );
 }
 
 /** Named windows on the shell's display, as "id title" lines. */

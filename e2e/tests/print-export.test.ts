@@ -8,24 +8,10 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
 import { navigate, useHub } from '../support/hub.ts';
-import { readPdfPages } from '../support/pdf-check.ts';
+import { readPdfPages, SAMPLE_REPORT } from '../support/pdf-check.ts';
 
 const hub = useHub({ signedInTab: { path: '/jobs' } });
 let dir: string;
-
-const REPORT = [
-  '# Findings of the review',
-  '',
-  'The bracket holds under the rated load.',
-  '',
-  '| Part | Result |',
-  '|---|---|',
-  '| bracket | passed |',
-  '',
-  '```',
-  'max_stress = 182 MPa',
-  '```',
-].join('\n');
 
 beforeAll(async () => {
   dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-print-'));
@@ -49,7 +35,12 @@ describe('PDF export', () => {
       status: 'succeeded',
       title: 'Frame title that must not print',
     });
-    const id = await side.file(job.id, 'output', 'report.md', new TextEncoder().encode(REPORT));
+    const id = await side.file(
+      job.id,
+      'output',
+      'report.md',
+      new TextEncoder().encode(SAMPLE_REPORT),
+    );
     await navigate(hub.page, `/jobs/${job.id}`);
     await hub.page.click(`#view-${id}`);
     await hub.page.locator(`#viewer-${id} h1`, { hasText: 'Findings' }).waitFor();

@@ -7,69 +7,45 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { build } from 'esbuild';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { readPdfPages } from '../support/pdf-check.ts';
+import { readPdfPages, SAMPLE_REPORT } from '../support/pdf-check.ts';
 import { repoRoot } from '../support/paths.ts';
 import { buildSignedShell } from '../support/signed-shell.ts';
 import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
 import { ShellSession } from '../support/webdriver.ts';
+import { bundlePageScript } from '../support/page-script.ts';
 
 /** The page's print flow and print rendering, with the print styles, run in the shell's page. */
 async function bundlePrintFlow(): Promise<string> {
   const viewers = path.join(repoRoot, 'page', 'viewers');
-  const result = await build({
-    stdin: {
-      contents: [
-        "import { createElement } from 'react';",
-        "import { flushSync } from 'react-dom';",
-        "import { createRoot } from 'react-dom/client';",
-        "import { exportDocumentPdf } from './print/exportDocumentPdf.ts';",
-        "import { PrintRendering } from './print/PrintRendering.tsx';",
-        "import printStyles from './print/print.css';",
-        "const style = document.createElement('style');",
-        'style.textContent = printStyles;',
-        'document.head.appendChild(style);',
-        'window.__printFlow = (text) => {',
-        '  const log = (window.__printLog = []);',
-        "  window.addEventListener('afterprint', () => log.push({ event: 'afterprint',",
-        "    at: Date.now(), rendering: !!document.getElementById('ys-print-root') }));",
-        "  const host = document.createElement('div');",
-        '  document.body.appendChild(host);',
-        '  const root = createRoot(host);',
-        '  return exportDocumentPdf(',
-        '    () => flushSync(() => root.render(createElement(PrintRendering, { text }))),',
-        "    () => { root.render(null); log.push({ event: 'ended', at: Date.now() }); },",
-        '  );',
-        '};',
-      ].join('\n'),
-      resolveDir: viewers,
-      loader: 'tsx',
-    },
-    bundle: true,
-    format: 'iife',
-    jsx: 'automatic',
-    loader: { '.css': 'text' },
-    define: { 'process.env.NODE_ENV': '"production"' },
-    write: false,
-    logLevel: 'silent',
-  });
-  return result.outputFiles[0]!.text;
+  return bundlePageScript(
+    [
+      "import { createElement } from 'react';",
+      "import { flushSync } from 'react-dom';",
+      "import { createRoot } from 'react-dom/client';",
+      "import { exportDocumentPdf } from './print/exportDocumentPdf.ts';",
+      "import { PrintRendering } from './print/PrintRendering.tsx';",
+      "import printStyles from './print/print.css';",
+      "const style = document.createElement('style');",
+      'style.textContent = printStyles;',
+      'document.head.appendChild(style);',
+      'window.__printFlow = (text) => {',
+      '  const log = (window.__printLog = []);',
+      "  window.addEventListener('afterprint', () => log.push({ event: 'afterprint',",
+      "    at: Date.now(), rendering: !!document.getElementById('ys-print-root') }));",
+      "  const host = document.createElement('div');",
+      '  document.body.appendChild(host);',
+      '  const root = createRoot(host);',
+      '  return exportDocumentPdf(',
+      '    () => flushSync(() => root.render(createElement(PrintRendering, { text }))),',
+      "    () => { root.render(null); log.push({ event: 'ended', at: Date.now() }); },",
+      '  );',
+      '};',
+    ],
+    viewers,
+    { css: 'text' },
+  );
 }
-
-const REPORT = [
-  '# Findings of the review',
-  '',
-  'The bracket holds under the rated load.',
-  '',
-  '| Part | Result |',
-  '|---|---|',
-  '| bracket | passed |',
-  '',
-  '```',
-  'max_stress = 182 MPa',
-  '```',
-].join('\n');
 
 let shell: ShellSession;
 let dir: string;
@@ -114,7 +90,7 @@ describe('PDF export in the shell', () => {
       await shell.executeAsync(
         `const [text, done] = arguments;
          window.__printFlow(text).then(done, (e) => done('failed: ' + e));`,
-        REPORT,
+        SAMPLE_REPORT,
       ),
     ).toBe('dialog');
     await shell.waitFor(

@@ -4,12 +4,12 @@
 // panel and the save flow are bundled and run in the shell's page origin, next to its bridge.
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { build } from 'esbuild';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { NativeInput } from '../support/native-input.ts';
 import { repoRoot } from '../support/paths.ts';
 import { makeShellHome, waitForBridge, type ShellHome } from '../support/shell-bridge.ts';
 import { ShellSession } from '../support/webdriver.ts';
+import { bundlePageScript } from '../support/page-script.ts';
 
 let shell: ShellSession;
 let input: NativeInput;
@@ -18,43 +18,30 @@ let home: ShellHome;
 const DIALOG_TITLE = 'Download location';
 
 async function bundlePanel(): Promise<string> {
-  const result = await build({
-    stdin: {
-      contents: [
-        "import { createElement } from 'react';",
-        "import { createRoot } from 'react-dom/client';",
-        "import { MantineProvider } from '@mantine/core';",
-        "import { changeLanguage, initLocalisation } from './i18n/i18n.ts';",
-        "import { DownloadsPanel } from './settings/DownloadsPanel.tsx';",
-        "import { currentDownloadPreferences } from './viewers/downloadPrefs.ts';",
-        "import { saveFile } from './viewers/saveFile.ts';",
-        'initLocalisation();',
-        "void changeLanguage('en');",
-        "const host = document.createElement('div');",
-        "host.id = 'e2e-settings';",
-        "host.style.cssText = 'position:fixed;inset:0;z-index:10000;background:#fff;overflow:auto';",
-        'document.body.append(host);',
-        'createRoot(host).render(createElement(MantineProvider, null, createElement(DownloadsPanel)));',
-        // A download as the job files make it: the preferences are read afresh each time.
-        'window.__e2eDownload = (name, text) => {',
-        '  const { folder, ask } = currentDownloadPreferences();',
-        '  return saveFile(new Blob([text]), name, folder, ask);',
-        '};',
-      ].join('\n'),
-      resolveDir: path.join(repoRoot, 'page'),
-      loader: 'ts',
-    },
-    bundle: true,
-    format: 'iife',
-    jsx: 'automatic',
-    // The panel takes the save flow through the viewers' index, which brings the viewers' style
-    // sheets and the backend settings along: the test needs neither (no backend is asked).
-    define: { 'process.env.NODE_ENV': '"production"', 'import.meta.env': '{}' },
-    loader: { '.css': 'empty' },
-    write: false,
-    logLevel: 'silent',
-  });
-  return result.outputFiles[0]!.text;
+  return bundlePageScript(
+    [
+      "import { createElement } from 'react';",
+      "import { createRoot } from 'react-dom/client';",
+      "import { MantineProvider } from '@mantine/core';",
+      "import { changeLanguage, initLocalisation } from './i18n/i18n.ts';",
+      "import { DownloadsPanel } from './settings/DownloadsPanel.tsx';",
+      "import { currentDownloadPreferences } from './viewers/downloadPrefs.ts';",
+      "import { saveFile } from './viewers/saveFile.ts';",
+      'initLocalisation();',
+      "void changeLanguage('en');",
+      "const host = document.createElement('div');",
+      "host.id = 'e2e-settings';",
+      "host.style.cssText = 'position:fixed;inset:0;z-index:10000;background:#fff;overflow:auto';",
+      'document.body.append(host);',
+      'createRoot(host).render(createElement(MantineProvider, null, createElement(DownloadsPanel)));',
+      // A download as the job files make it: the preferences are read afresh each time.
+      'window.__e2eDownload = (name, text) => {',
+      '  const { folder, ask } = currentDownloadPreferences();',
+      '  return saveFile(new Blob([text]), name, folder, ask);',
+      '};',
+    ],
+    path.join(repoRoot, 'page'),
+  );
 }
 
 const shownFolder = () =>

@@ -5,7 +5,6 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { build } from 'esbuild';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pageDist, repoRoot } from '../support/paths.ts';
 import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
@@ -16,6 +15,7 @@ import {
   type ColourCensus,
 } from '../support/step-models.ts';
 import { ShellSession } from '../support/webdriver.ts';
+import { bundlePageScript } from '../support/page-script.ts';
 
 let shell: ShellSession;
 let dir: string;
@@ -27,52 +27,43 @@ async function bundleViewer(): Promise<string> {
   );
   if (!worker) throw new Error('the built page has no STEP worker: run make build');
   const viewers = path.join(repoRoot, 'page', 'viewers');
-  const result = await build({
-    stdin: {
-      contents: [
-        "import { MantineProvider } from '@mantine/core';",
-        "import { createElement } from 'react';",
-        "import { createRoot } from 'react-dom/client';",
-        "import { changeLanguage, initLocalisation } from '../i18n/i18n.ts';",
-        "import StepViewer from './step/StepViewer.tsx';",
-        'window.__stepShell = async (base64) => {',
-        '  initLocalisation();',
-        "  await changeLanguage('en');",
-        '  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));',
-        "  const host = document.createElement('div');",
-        "  host.style.cssText = 'position:fixed;inset:0;z-index:100000;background:#fff;padding:8px';",
-        '  document.body.append(host);',
-        '  createRoot(host).render(createElement(MantineProvider, null,',
-        "    createElement(StepViewer, { bytes, elementId: 'viewer-shell' })));",
-        '};',
-      ].join('\n'),
-      resolveDir: viewers,
-      loader: 'tsx',
-    },
-    bundle: true,
-    format: 'iife',
-    write: false,
-    logLevel: 'silent',
-    jsx: 'automatic',
-    loader: { '.css': 'empty' },
-    define: { 'process.env.NODE_ENV': '"production"' },
-    plugins: [
-      {
-        // The page's bundler resolves the worker's URL at build time; here it is the built file.
-        name: 'built-step-worker',
-        setup(b) {
-          b.onLoad({ filter: /stepClient\.ts$/ }, (args) => ({
-            contents: readFileSync(args.path, 'utf8').replace(
-              "new URL('./step.worker.ts', import.meta.url)",
-              `new URL('./assets/${worker}', location.href)`,
-            ),
-            loader: 'ts',
-          }));
-        },
-      },
+  return bundlePageScript(
+    [
+      "import { MantineProvider } from '@mantine/core';",
+      "import { createElement } from 'react';",
+      "import { createRoot } from 'react-dom/client';",
+      "import { changeLanguage, initLocalisation } from '../i18n/i18n.ts';",
+      "import StepViewer from './step/StepViewer.tsx';",
+      'window.__stepShell = async (base64) => {',
+      '  initLocalisation();',
+      "  await changeLanguage('en');",
+      '  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));',
+      "  const host = document.createElement('div');",
+      "  host.style.cssText = 'position:fixed;inset:0;z-index:100000;background:#fff;padding:8px';",
+      '  document.body.append(host);',
+      '  createRoot(host).render(createElement(MantineProvider, null,',
+      "    createElement(StepViewer, { bytes, elementId: 'viewer-shell' })));",
+      '};',
     ],
-  });
-  return result.outputFiles[0]!.text;
+    viewers,
+    {
+      plugins: [
+        {
+          // The page's bundler resolves the worker's URL at build time; here it is the built file.
+          name: 'built-step-worker',
+          setup(b) {
+            b.onLoad({ filter: /stepClient\.ts$/ }, (args) => ({
+              contents: readFileSync(args.path, 'utf8').replace(
+                "new URL('./step.worker.ts', import.meta.url)",
+                `new URL('./assets/${worker}', location.href)`,
+              ),
+              loader: 'ts',
+            }));
+          },
+        },
+      ],
+    },
+  );
 }
 
 const census = async (): Promise<ColourCensus> => {
