@@ -8,6 +8,23 @@ export interface PageScriptOptions {
   plugins?: Plugin[];
 }
 
+// The drawing viewer's font table is made by the page's own build (a module of its bundler);
+// scripts bundled here reach the viewer only through the dispatcher's table and never open a
+// drawing, so they get an empty table.
+const noDrawingFonts: Plugin = {
+  name: 'no-drawing-fonts',
+  setup(b) {
+    b.onResolve({ filter: /^virtual:dxf-fonts$/ }, (args) => ({
+      path: args.path,
+      namespace: 'no-drawing-fonts',
+    }));
+    b.onLoad({ filter: /.*/, namespace: 'no-drawing-fonts' }, () => ({
+      contents: 'export const baseFonts = []; export const scSubsets = [];',
+      loader: 'js',
+    }));
+  },
+};
+
 /** Bundles `lines` (module source, resolved from `resolveDir`) into one classic script. */
 export async function bundlePageScript(
   lines: string[],
@@ -23,7 +40,7 @@ export async function bundlePageScript(
     // React as users get it; no backend settings (these scripts never ask a backend, and a
     // feature's index may bring the backend client along).
     define: { 'process.env.NODE_ENV': '"production"', 'import.meta.env': '{}' },
-    plugins: options.plugins,
+    plugins: [...(options.plugins ?? []), noDrawingFonts],
     write: false,
     logLevel: 'silent',
   });
