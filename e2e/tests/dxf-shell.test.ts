@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
 import { makeDxfFixtures, readFixture } from '../support/dxf-fixtures.ts';
 import { useHub } from '../support/hub.ts';
+import { pollUntil } from '../support/native-input.ts';
 import { litPixelsInPage } from '../support/pixels.ts';
 import { makeShellHome } from '../support/shell-bridge.ts';
 import { serveStatic, type StaticServer } from '../support/static-server.ts';
@@ -85,11 +86,24 @@ describe('DXF drawing viewer in the real shell', () => {
 
     const canvas = `#viewer-${drawingId} .ys-dxf__canvas canvas`;
     await shell.execute(`document.getElementById('viewer-${drawingId}-layers').click()`);
-    const whole = await litPixels(canvas);
+    // The canvas redraws a frame or more after a change (the panel narrows it, a hidden layer
+    // goes on the next frame): the whole drawing is read once two readings agree.
+    let last = -1;
+    const whole = await pollUntil(
+      () => litPixels(canvas),
+      (lit) => {
+        const same = lit === last;
+        last = lit;
+        return same;
+      },
+    );
     await shell.execute(
       `document.querySelector('#viewer-${drawingId} .ys-dxf__layer[data-layer="标注"] input').click()`,
     );
-    const withoutLabels = await litPixels(canvas);
+    const withoutLabels = await pollUntil(
+      () => litPixels(canvas),
+      (lit) => whole - lit > 200,
+    );
     expect(withoutLabels).toBeGreaterThan(100);
     expect(whole - withoutLabels).toBeGreaterThan(200);
   });

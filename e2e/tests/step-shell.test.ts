@@ -14,6 +14,7 @@ import {
   writeStepModel,
   type ColourCensus,
 } from '../support/step-models.ts';
+import { pollUntil } from '../support/native-input.ts';
 import { ShellSession } from '../support/webdriver.ts';
 import { bundlePageScript } from '../support/page-script.ts';
 
@@ -116,7 +117,8 @@ describe('STEP viewer in the shell', () => {
         `Size 100 × 50.26 × 3 mm · ${expected.parts} part(s) · ${expected.triangles} triangles`,
       );
 
-      const iso = await census();
+      // The frame reaches the screen a little after the ready mark: read until it shows.
+      const iso = await pollUntil(census, (c) => c.magenta > c.pixels * 0.02);
       expect(iso.magenta).toBeGreaterThan(iso.pixels * 0.02);
       expect(iso.blue).toBeGreaterThan(20);
 
@@ -124,7 +126,7 @@ describe('STEP viewer in the shell', () => {
       await shell.waitFor<boolean>(
         "return document.querySelector('.ys-step-viewer__canvas').dataset.animating === undefined",
       );
-      const front = await census();
+      const front = await pollUntil(census, (c) => c.magenta === 0 && c.blue > 100);
       expect(front.magenta).toBe(0);
       expect(front.blue).toBeGreaterThan(100);
     },
