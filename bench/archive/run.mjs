@@ -16,16 +16,18 @@ import {
   truncateSync,
   writeFileSync,
 } from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve } from '../support/page-bench.mjs';
+import {
+  buildBenchPage,
+  launchBenchBrowser,
+  openBenchPage,
+  serve,
+} from '../support/page-bench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
-const fromPage = createRequire(path.join(repo, 'page', 'package.json'));
-const fromE2e = createRequire(path.join(repo, 'e2e', 'package.json'));
 const NAMES = ['archive_list', 'archive_extract', 'archive_extract_memory'];
 const RUNS = 5;
 const MiB = 1024 * 1024;
@@ -115,28 +117,12 @@ const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-archive-'));
 const outDir = path.join(repo, 'bench', '.out', 'archive');
 try {
   makeFixtures(dir);
-  const vite = await import(fromPage.resolve('vite'));
-  await vite.build({
-    root: here,
-    base: './',
-    logLevel: 'error',
-    configFile: false,
-    build: { outDir, emptyOutDir: true, target: 'es2022' },
-    resolve: { dedupe: ['react', 'react-dom'] },
-  });
+  await buildBenchPage(here, outDir);
   const server = await serve(outDir, dir);
-  const { chromium } = fromE2e('playwright-core');
   const profile = path.join(dir, 'profile');
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-    viewport: { width: 1280, height: 900 },
-  });
+  const browser = await launchBenchBrowser(profile);
   try {
-    const page = browser.pages()[0] ?? (await browser.newPage());
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+    const page = await openBenchPage(browser, server);
     const call = (fn, ...args) =>
       page.evaluate(([name, rest]) => window.archiveBench[name](...rest), [fn, args]);
     await call('load', 'many.zip');

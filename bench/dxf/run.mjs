@@ -6,17 +6,19 @@
 //               against the bare kit's.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve } from '../support/page-bench.mjs';
+import {
+  buildBenchPage,
+  launchBenchBrowser,
+  openBenchPage,
+  serve,
+} from '../support/page-bench.mjs';
 import { browserProcess, rendererRss } from '../support/renderer-memory.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
-const fromPage = createRequire(path.join(repo, 'page', 'package.json'));
-const fromE2e = createRequire(path.join(repo, 'e2e', 'package.json'));
 const NAMES = ['dxf_open', 'dxf_memory'];
 const RUNS = 3;
 const MiB = 1024 * 1024;
@@ -38,32 +40,16 @@ try {
     dir,
     '--large',
   ]);
-  const vite = await import(fromPage.resolve('vite'));
   // The page's own configuration: its plugins offer the drawing fonts.
-  await vite.build({
-    root: here,
-    base: './',
-    logLevel: 'error',
-    configFile: path.join(repo, 'page', 'vite.config.ts'),
-    build: { outDir, emptyOutDir: true, target: 'es2022' },
-    resolve: { dedupe: ['react', 'react-dom'] },
-  });
+  await buildBenchPage(here, outDir, path.join(repo, 'page', 'vite.config.ts'));
   const server = await serve(outDir, dir);
-  const { chromium } = fromE2e('playwright-core');
   const profile = path.join(dir, 'profile');
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-    viewport: { width: 1280, height: 900 },
-  });
+  const browser = await launchBenchBrowser(profile);
   const browserPid = browserProcess(profile);
 
   /** A fresh tab with the benchmark page and the large drawing's bytes loaded. */
   async function freshPage() {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+    const page = await openBenchPage(browser, server);
     await page.evaluate(() => window.dxfBench.load('large.dxf'));
     return page;
   }

@@ -8,12 +8,16 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve } from '../support/page-bench.mjs';
+import {
+  buildBenchPage,
+  launchBenchBrowser,
+  openBenchPage,
+  serve,
+} from '../support/page-bench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
 const fromPage = createRequire(path.join(repo, 'page', 'package.json'));
-const fromE2e = createRequire(path.join(repo, 'e2e', 'package.json'));
 const NAMES = ['step_open'];
 const PARTS = Number(process.env.STEP_BENCH_PARTS ?? 3400);
 const RUNS = Number(process.env.STEP_BENCH_RUNS ?? 1);
@@ -61,26 +65,12 @@ try {
   const size = statSync(file).size;
   if (size < 20 * MB) throw new Error(`the benchmark model has only ${size} bytes`);
 
-  const vite = await import(fromPage.resolve('vite'));
-  await vite.build({
-    root: here,
-    base: './',
-    logLevel: 'error',
-    configFile: false,
-    build: { outDir, emptyOutDir: true, target: 'es2022' },
-    resolve: { dedupe: ['react', 'react-dom'] },
-  });
+  // The page's own configuration: the viewers it reaches need its build plugins.
+  await buildBenchPage(here, outDir, path.join(repo, 'page', 'vite.config.ts'));
   const server = await serve(outDir, dir);
-  const { chromium } = fromE2e('playwright-core');
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
+  const browser = await launchBenchBrowser(path.join(dir, 'profile'));
   try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+    const page = await openBenchPage(browser, server);
     await page.evaluate(() => window.stepBench.load('large.step'));
     const ours = [];
     for (let i = 0; i < RUNS; i += 1) {

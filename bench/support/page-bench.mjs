@@ -21,16 +21,44 @@ const FRAME_BUDGET_MS = 16;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(2)} ms`;
 
-async function build(root, outDir) {
+/**
+ * Builds a benchmark page (a folder with index.html) into `outDir` with the page's Vite;
+ * `configFile` names the page's own configuration when the page's build plugins are needed.
+ */
+export async function buildBenchPage(root, outDir, configFile = false) {
   const vite = await import(fromPage.resolve('vite'));
   await vite.build({
     root,
     base: './',
     logLevel: 'error',
-    configFile: false,
-    build: { outDir, emptyOutDir: true },
+    configFile,
+    build: { outDir, emptyOutDir: true, target: 'es2022' },
     resolve: { dedupe: ['react', 'react-dom'] },
   });
+}
+
+/**
+ * Debian's Chromium as every page benchmark runs it (headless, software rendering, 1280 × 900),
+ * with its profile in `profile` (a sampler finds the renderer processes by that folder).
+ */
+export function launchBenchBrowser(profile) {
+  const { chromium } = fromE2e('playwright-core');
+  return chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu'],
+    viewport: { width: 1280, height: 900 },
+  });
+}
+
+/** A tab of `browser` showing the served benchmark page once the page says it is ready. */
+export async function openBenchPage(browser, server) {
+  // A new profile starts with one blank tab: use it rather than keep a second renderer.
+  const page =
+    browser.pages().find((tab) => tab.url() === 'about:blank') ?? (await browser.newPage());
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+  return page;
 }
 
 /**
@@ -80,18 +108,11 @@ export async function runPageBench({ dir, global, count, runs, warmUp, render, l
   }
 
   const outDir = path.join(repo, 'bench', '.out', path.basename(dir));
-  await build(dir, outDir);
+  await buildBenchPage(dir, outDir);
   const server = await serve(outDir);
-  const { chromium } = fromE2e('playwright-core');
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-  });
+  const browser = await launchBenchBrowser(path.join(outDir, '.profile'));
   try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
+    const page = await openBenchPage(browser, server);
     const measure = (fn, n) =>
       page.evaluate(([g, name, rows]) => window[g][name](rows), [global, fn, n]);
     // One warm-up of each path so that code loading and first-use costs are not measured.
