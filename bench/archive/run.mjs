@@ -6,16 +6,7 @@
 //   archive_extract_memory  the peak growth of the page's renderer process (page and worker)
 //                    during that extraction, against the entry's size.
 import { execFileSync, spawnSync } from 'node:child_process';
-import {
-  mkdirSync,
-  mkdtempSync,
-  openSync,
-  readFileSync,
-  readdirSync,
-  rmSync,
-  truncateSync,
-  writeFileSync,
-} from 'node:fs';
+import { mkdirSync, mkdtempSync, openSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,6 +16,7 @@ import {
   openBenchPage,
   serve,
 } from '../support/page-bench.mjs';
+import { browserProcess, rendererRss } from '../support/renderer-memory.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
@@ -69,50 +61,6 @@ function nativeMs(args) {
   return median(times);
 }
 
-/** Resident memory of the renderer processes under a browser process, in bytes. */
-function rendererRss(browserPid) {
-  let total = 0;
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (!cmd.includes('--type=renderer')) continue;
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      const parent = Number(status.match(/PPid:\s+(\d+)/)?.[1]);
-      if (!isDescendant(parent, browserPid)) continue;
-      total += Number(status.match(/VmRSS:\s+(\d+)/)?.[1] ?? 0) * 1024;
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  return total;
-}
-
-/** The browser process started with this profile folder. */
-function browserProcess(profile) {
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (cmd.includes(profile) && !cmd.includes('--type=')) return Number(pid);
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  throw new Error('the browser process was not found');
-}
-
-function isDescendant(pid, ancestor) {
-  for (let current = pid; current > 1;) {
-    if (current === ancestor) return true;
-    try {
-      const status = readFileSync(`/proc/${current}/status`, 'utf8');
-      current = Number(status.match(/PPid:\s+(\d+)/)?.[1]);
-    } catch {
-      return false;
-    }
-  }
-  return false;
-}
-
 const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-archive-'));
 const outDir = path.join(repo, 'bench', '.out', 'archive');
 try {
@@ -139,7 +87,7 @@ try {
         `bench archive_list: ${(o / b).toFixed(2)}x (${ms(o)} vs ${ms(b)}; listing alone ${ms(listing)})`,
       );
     }
-    if (runs('archive_extract')) {
+    if (runs('archive_extract') || runs('archive_extract_memory')) {
       const ours = [];
       let peak = 0;
       const browserPid = browserProcess(profile);
