@@ -1,6 +1,10 @@
 // Benchmark page: the drawing viewer of the page against the bare kit loading the same file with
 // the same fonts, driven by the runner through window.dxfBench. The file's bytes are fetched
-// first, as after a download, so only opening the drawing is measured.
+// first, as after a download, so only opening the drawing is measured. Both sides are measured
+// alike: the previous drawing is torn down before the clock starts, the kit draws into a canvas
+// laid out like ours, and the clock stops the moment each side says it is done (our viewer's phase
+// turning `ready`, the kit's load resolving), not at a later animation frame - that frame first
+// draws the whole drawing, which on software GL takes seconds and is the same work for both.
 import { MantineProvider } from '@mantine/core';
 import '@mantine/core/styles.css';
 import { DxfViewer } from 'dxf-viewer';
@@ -36,21 +40,24 @@ function clear() {
 /** Milliseconds from mounting the page's viewer to its ready phase. */
 function ours(): Promise<number> {
   clear();
+  const copy = bytes.slice();
   const started = performance.now();
-  root = createRoot(stage);
-  root.render(
-    <MantineProvider>
-      <DxfDrawingViewer bytes={bytes.slice()} elementId="viewer-bench" />
-    </MantineProvider>,
-  );
   return new Promise((resolve, reject) => {
-    const check = () => {
+    const watcher = new MutationObserver(() => {
       const phase = document.getElementById('viewer-bench')?.dataset.phase;
-      if (phase === 'ready') resolve(performance.now() - started);
-      else if (phase === 'error') reject(new Error('the drawing failed to open'));
-      else requestAnimationFrame(check);
-    };
-    check();
+      if (phase !== 'ready' && phase !== 'error') return;
+      const elapsed = performance.now() - started;
+      watcher.disconnect();
+      if (phase === 'ready') resolve(elapsed);
+      else reject(new Error('the drawing failed to open'));
+    });
+    watcher.observe(stage, { subtree: true, attributeFilter: ['data-phase'] });
+    root = createRoot(stage);
+    root.render(
+      <MantineProvider>
+        <DxfDrawingViewer bytes={copy} elementId="viewer-bench" />
+      </MantineProvider>,
+    );
   });
 }
 
@@ -62,14 +69,17 @@ async function plain(): Promise<number> {
   const fonts = chooseDxfFonts(unescapeDxfUnicode(new TextDecoder(encoding).decode(bytes))).map(
     (url) => new URL(url, document.baseURI).href,
   );
-  const container = document.createElement('div');
-  container.style.cssText = 'width:100%;height:100%';
-  stage.append(container);
+  // The kit's container is laid out as our viewer's canvas area, so both canvases are the same size.
+  const body = document.createElement('div');
+  body.className = 'ys-dxf__body';
+  body.innerHTML = '<div class="ys-dxf__stage"><div class="ys-dxf__canvas"></div></div>';
+  stage.append(body);
+  const container = body.querySelector<HTMLElement>('.ys-dxf__canvas')!;
   const url = URL.createObjectURL(new Blob([bytes as BlobPart]));
   bare = new DxfViewer(container, {
     autoResize: false,
-    canvasWidth: 1200,
-    canvasHeight: 760,
+    canvasWidth: container.clientWidth,
+    canvasHeight: container.clientHeight,
     clearColor: new Color(0x101820) as never,
     colorCorrection: true,
     fileEncoding: encoding,

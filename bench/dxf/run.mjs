@@ -1,7 +1,8 @@
 // DXF viewer benchmarks against the bare drawing kit, in one run of Debian's Chromium:
 //   dxf_open    a drawing of 50000 entities (about 6 MB), from mounting the page's viewer with
 //               the file's bytes to its ready phase, against the bare kit loading the same file
-//               with the same fonts in a minimal page;
+//               with the same fonts into a canvas of the same size in a minimal page (main.tsx
+//               says how both sides are timed alike);
 //   dxf_memory  the peak growth of the renderer (page and parser worker) while opening it,
 //               against the bare kit's.
 import { execFileSync } from 'node:child_process';
@@ -53,7 +54,17 @@ try {
     await page.evaluate(() => window.dxfBench.load('large.dxf'));
     return page;
   }
-  const measure = (page, fn) => page.evaluate((name) => window.dxfBench[name](), fn);
+  /**
+   * One measurement, then the frame that first draws its drawing, so that this slow frame (on
+   * software GL) falls between measurements, never into the next one.
+   */
+  async function measure(page, fn) {
+    const elapsed = await page.evaluate((name) => window.dxfBench[name](), fn);
+    await page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))),
+    );
+    return elapsed;
+  }
 
   try {
     for (const page of browser.pages()) await page.close();

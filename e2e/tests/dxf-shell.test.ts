@@ -1,7 +1,9 @@
 // The DXF drawing viewer in the real shell window under Xvfb (WebKitGTK, Mesa's software GL):
 // the test build of the page, served against a local backend, is opened in the shell's web view
-// and the GBK drawing's Chinese labels are checked on a screenshot of its canvas.
-import { mkdtempSync, rmSync } from 'node:fs';
+// and the GBK drawing's Chinese labels are checked on a screenshot of its canvas, as a job file
+// and as an entry of a ZIP archive.
+import { execFile } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -14,6 +16,7 @@ import { makeShellHome } from '../support/shell-bridge.ts';
 import { serveStatic, type StaticServer } from '../support/static-server.ts';
 import { builtTestPage } from '../support/test-page.ts';
 import { ShellSession } from '../support/webdriver.ts';
+import { promisify } from 'node:util';
 
 const hub = useHub({ browser: false });
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -22,6 +25,8 @@ let server: StaticServer;
 let dir: string;
 let jobId: string;
 let drawingId: string;
+let archiveId: string;
+const ENTRY = '图纸/gbk.dxf';
 
 async function element(selector: string): Promise<string> {
   const found = await shell.command<Record<string, string>>('POST', '/element', {
@@ -50,6 +55,16 @@ beforeAll(async () => {
   const workerSide = new DetailHub(hub.backend);
   jobId = (await workerSide.createJob(hub.seeded.admin.id, { status: 'succeeded' })).id;
   drawingId = await workerSide.file(jobId, 'output', 'gbk.dxf', readFixture(dir, 'gbk.dxf'));
+  const folder = path.join(dir, 'zip');
+  mkdirSync(path.join(folder, path.dirname(ENTRY)), { recursive: true });
+  copyFileSync(path.join(dir, 'gbk.dxf'), path.join(folder, ENTRY));
+  // Asynchronous: the backend answers from this process while the tool runs.
+  await promisify(execFile)('zip', ['-q', '-r', '../drawings.zip', '.'], {
+    cwd: folder,
+    env: { ...process.env, LANG: 'C.UTF-8' },
+  });
+  const zipped = new Uint8Array(readFileSync(path.join(dir, 'drawings.zip')));
+  archiveId = await workerSide.file(jobId, 'output', 'drawings.zip', zipped);
   server = await serveStatic(builtTestPage(), hub.backend);
   shell = await ShellSession.start({ env: makeShellHome('corvane-dxf-home-').env });
   await shell.command('POST', '/url', { url: `${server.url}/jobs/${jobId}` });
@@ -65,6 +80,32 @@ beforeAll(async () => {
   await shell.waitFor<boolean>(`return !!document.getElementById('view-${drawingId}')`, 30_000);
 }, 180_000);
 
+/** The viewer's phase once it has left `loading`, and the failure text if there is one. */
+async function settledPhase(viewerId: string) {
+  const phase = await shell.waitFor<string>(
+    `const phase = document.getElementById('${viewerId}')?.dataset.phase;
+     return phase === 'loading' ? null : phase;`,
+    60_000,
+  );
+  const failure = await shell.execute<string | null>(
+    `return document.querySelector('#${viewerId} .ys-viewer-failed')?.textContent ?? null`,
+  );
+  return { phase, failure };
+}
+
+/** Lit pixels of a canvas once two readings agree (it redraws a frame or more after a change). */
+async function steadyLitPixels(canvas: string): Promise<number> {
+  let last = -1;
+  return pollUntil(
+    () => litPixels(canvas),
+    (lit) => {
+      const same = lit === last;
+      last = lit;
+      return same;
+    },
+  );
+}
+
 afterAll(async () => {
   await shell?.stop();
   await server?.close();
@@ -74,29 +115,11 @@ afterAll(async () => {
 describe('DXF drawing viewer in the real shell', () => {
   it('renders the GBK drawing and its Chinese labels with WebGL', async () => {
     await shell.execute(`document.getElementById('view-${drawingId}').click()`);
-    const phase = await shell.waitFor<string>(
-      `const phase = document.getElementById('viewer-${drawingId}')?.dataset.phase;
-       return phase === 'loading' ? null : phase;`,
-      60_000,
-    );
-    const failure = await shell.execute<string | null>(
-      `return document.querySelector('#viewer-${drawingId} .ys-viewer-failed')?.textContent ?? null`,
-    );
-    expect({ phase, failure }).toEqual({ phase: 'ready', failure: null });
+    expect(await settledPhase(`viewer-${drawingId}`)).toEqual({ phase: 'ready', failure: null });
 
     const canvas = `#viewer-${drawingId} .ys-dxf__canvas canvas`;
     await shell.execute(`document.getElementById('viewer-${drawingId}-layers').click()`);
-    // The canvas redraws a frame or more after a change (the panel narrows it, a hidden layer
-    // goes on the next frame): the whole drawing is read once two readings agree.
-    let last = -1;
-    const whole = await pollUntil(
-      () => litPixels(canvas),
-      (lit) => {
-        const same = lit === last;
-        last = lit;
-        return same;
-      },
-    );
+    const whole = await steadyLitPixels(canvas);
     await shell.execute(
       `document.querySelector('#viewer-${drawingId} .ys-dxf__layer[data-layer="标注"] input').click()`,
     );
@@ -106,5 +129,19 @@ describe('DXF drawing viewer in the real shell', () => {
     );
     expect(withoutLabels).toBeGreaterThan(100);
     expect(whole - withoutLabels).toBeGreaterThan(200);
+  });
+
+  it('renders a drawing opened from inside a ZIP archive', async () => {
+    await shell.execute(`document.getElementById('browse-${archiveId}').click()`);
+    const { entry } = await shell.waitFor<{ entry: number }>(
+      `const names = [...document.querySelectorAll('#archive-${archiveId} .ys-archive__name')];
+       const entry = names.findIndex((el) => el.getAttribute('title') === ${JSON.stringify(ENTRY)});
+       return entry < 0 ? null : { entry };`,
+      60_000,
+    );
+    await shell.execute(`document.getElementById('archive-${archiveId}-view-${entry}').click()`);
+    const viewerId = `viewer-${archiveId}-${entry}`;
+    expect(await settledPhase(viewerId)).toEqual({ phase: 'ready', failure: null });
+    expect(await steadyLitPixels(`#${viewerId} .ys-dxf__canvas canvas`)).toBeGreaterThan(300);
   });
 });

@@ -7,7 +7,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
-import { GBK_LABELS, GBK_LAYERS, makeDxfFixtures, readFixture } from '../support/dxf-fixtures.ts';
+import {
+  cutOffDxf,
+  GBK_LABELS,
+  GBK_LAYERS,
+  makeDxfFixtures,
+  readFixture,
+} from '../support/dxf-fixtures.ts';
 import { navigate, useHub } from '../support/hub.ts';
 import { samplePixels } from '../support/pixels.ts';
 import { repoRoot } from '../support/paths.ts';
@@ -247,4 +253,19 @@ describe('DXF drawing viewer', () => {
       await hub.page.unroute(/noto-sans-latin-400-normal[^/]*\.woff$/);
     }
   });
+
+  it('fails a 100 MB drawing that breaks off, and the page keeps answering', async () => {
+    const id = await workerSide.file(jobId, 'output', 'huge.dxf', cutOffDxf(100 * 1024 * 1024));
+    await hub.page.reload();
+    await hub.page.waitForSelector(`#view-${id}`);
+    await open(id);
+    await expect(viewer(id).getAttribute('data-phase')).resolves.toBe('error');
+    await expect(viewer(id).locator('.ys-viewer-failed').textContent()).resolves.toMatch(
+      /^This file cannot be shown: (Error: )?Unexpected end of input/,
+    );
+    await expect(hub.page.evaluate(() => 1 + 1)).resolves.toBe(2);
+    await hub.page.click(`#job-tab-close-view-${id}`);
+    await expect(viewer(id).count()).resolves.toBe(0);
+    await expect(hub.page.locator('.ys-dxf__canvas canvas').count()).resolves.toBe(0);
+  }, 60_000);
 });

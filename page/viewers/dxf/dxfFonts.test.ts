@@ -64,4 +64,13 @@ describe('chooseDxfFonts', () => {
   it('adds nothing for a code point no subset covers', () => {
     expect(chooseDxfFonts('\u{10FFFD}')).toEqual(BASE);
   });
+
+  it('reads a character outside the BMP whole, and a lone surrogate as itself', () => {
+    const astral = scSubsets.find((font) => font.ranges.some(([, high]) => high > 0xffff));
+    const low = astral!.ranges.find(([, high]) => high > 0xffff)![0];
+    const char = String.fromCodePoint(Math.max(low, 0x10000));
+    expect(chooseDxfFonts(`a${char}b`)).toEqual([...BASE, astral!.url]);
+    // Its halves alone lie in no subset's ranges.
+    expect(chooseDxfFonts(`${char[0]} ${char[1]}`)).toEqual(BASE);
+  });
 });

@@ -19,15 +19,29 @@ const covers = (font: DxfFontFile, codePoint: number) =>
  * order, then the Chinese subsets in the order they were first needed.
  */
 export function chooseDxfFonts(text: string, table: DxfFontTable = DXF_FONT_TABLE): string[] {
-  const seen = new Set<number>();
+  const seen = new Uint8Array(0x110000);
   const chosen: string[] = [];
-  for (const char of replaceDxfControlCodes(text)) {
-    const codePoint = char.codePointAt(0)!;
-    if (codePoint < 32 || seen.has(codePoint)) continue;
-    seen.add(codePoint);
-    if (table.base.some((font) => covers(font, codePoint))) continue;
+  const take = (codePoint: number) => {
+    if (seen[codePoint]) return;
+    seen[codePoint] = 1;
+    if (table.base.some((font) => covers(font, codePoint))) return;
     const subset = table.subsets.find((font) => covers(font, codePoint));
     if (subset && !chosen.includes(subset.url)) chosen.push(subset.url);
+  };
+  // The text may be a whole file of many megabytes, nearly all ASCII. ASCII adds nothing (control
+  // characters are skipped, the rest is in the latin base font), so only the runs of other
+  // characters are walked, by char codes and with a flag per code point.
+  for (const [run] of replaceDxfControlCodes(text).matchAll(/[\u007f-\uffff]+/g)) {
+    for (let i = 0; i < run.length; i += 1) {
+      const high = run.charCodeAt(i);
+      const low = high >= 0xd800 && high <= 0xdbff ? run.charCodeAt(i + 1) : NaN;
+      if (low >= 0xdc00 && low <= 0xdfff) {
+        take(0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+        i += 1;
+      } else {
+        take(high);
+      }
+    }
   }
   return [...table.base.map((font) => font.url), ...chosen];
 }

@@ -2,6 +2,7 @@
 // goes away. The file is decoded once here to pick its fonts; parsing runs in the kit's worker.
 import { DxfViewer, type DxfViewerOptions } from 'dxf-viewer';
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import { Color } from 'three';
 import { canvasBackground } from './canvasBackground';
 import { detectDxfEncoding } from './dxfEncoding';
@@ -85,8 +86,13 @@ export function useDxfDrawing(bytes: Uint8Array): DxfDrawing {
             color: layer.color,
             visible: true,
           }));
-          setLayers(rows);
-          setPhase({ kind: 'ready' });
+          // The outcome is committed in the task the kit finishes in. Left to the scheduler, it
+          // would wait behind the frame that first draws the drawing, and on a software GL that
+          // frame alone takes seconds for a large drawing.
+          flushSync(() => {
+            setLayers(rows);
+            setPhase({ kind: 'ready' });
+          });
         },
         (error: unknown) => {
           if (alive) setPhase({ kind: 'error', message: failureText(error) });
