@@ -27,8 +27,8 @@ const root = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-page-'));
 cpSync(dist, root, { recursive: true });
 writeFileSync(
   path.join(root, 'baseline.html'),
-  '<!doctype html><html><head><meta charset="utf-8"><title>b</title></head>' +
-    '<body><h1>VELK Corvane</h1><p>Static baseline page.</p></body></html>',
+  '<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>b</title></head>' +
+    '<body><h1>VELK 启澜 欢迎回来</h1><p>静态基准页面。Static baseline page.</p></body></html>',
 );
 
 // Runs in the page before its document is parsed. Mutation callbacks run before the next
