@@ -2,13 +2,14 @@
 // are not needed for the first screen and load after it.
 import { MantineProvider, type MantineColorSchemeManager } from '@mantine/core';
 import { useAtomValue } from 'jotai';
-import { lazy, Suspense, type ReactNode } from 'react';
+import { Suspense, type ReactNode } from 'react';
 import { colorSchemeAtom } from '../kit/theme/applyTheme';
 import { kitTheme } from '../kit/theme/kitTheme';
+import { lazyAfterPaint } from './afterPaint';
+
+const KitOverlays = lazyAfterPaint(() => import('./KitOverlays'));
 
 // The scheme is ours to store (corvane-theme); the kit must not keep a copy of its own.
-const KitOverlays = lazy(() => import('./KitOverlays'));
-
 const noStorage: MantineColorSchemeManager = {
   get: (fallback) => fallback,
   set: () => undefined,

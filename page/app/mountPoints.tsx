@@ -3,11 +3,12 @@
 // browser never checks for updates).
 import { lazy, Suspense, type ComponentType } from 'react';
 import { inShell } from '../shell/bridge';
+import { lazyAfterPaint } from './afterPaint';
 
 // Both load after the first screen: the channel with the signed-in frame, the notifier (whose
-// first check waits several seconds anyway) beside the sign-in screen.
+// first check waits several seconds anyway) once whichever screen comes first has painted.
 const UserChannel = lazy(() => import('./UserChannel').then((m) => ({ default: m.UserChannel })));
-const UpdateNotifier = lazy(() =>
+const UpdateNotifier = lazyAfterPaint(() =>
   import('../updates').then((m) => ({ default: m.UpdateNotifier })),
 );
 
