@@ -56,7 +56,15 @@ async function startServer(page: Map<string, { type: string; body: Buffer }>) {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const file = page.get(url.pathname.replace(/^\/+/, '') || 'index.html');
     if (!file) return void res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': file.type, 'cache-control': 'no-store' }).end(file.body);
+    // The length is announced, as the shell's page server announces it: WebKit gathers a body
+    // of unknown length several times slower.
+    res
+      .writeHead(200, {
+        'content-type': file.type,
+        'content-length': file.body.length,
+        'cache-control': 'no-store',
+      })
+      .end(file.body);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
