@@ -2,6 +2,13 @@
 // web bundle of a portable copy, the same path every bundle file takes) against MiniBrowser
 // fetching the same file from a local HTTP server. WebKitWebDriver drives both and runs the same
 // probe script in each, which times a few whole fetches.
+//
+// What bounds the shell here is WebKit's custom-scheme path, not the page server: WebKit reads
+// the answer's stream 8 KiB at a time on the shell's main loop and sends each piece to the web
+// process in a shared-memory segment of its own (memfd_create, ftruncate, mmap, sendmsg, munmap
+// and close per piece, 12,800 pieces for 100 MiB); the web process then gathers those pieces
+// into the body, which costs more than linear time for arrayBuffer(). Over HTTP the network
+// process hands over far larger pieces.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
