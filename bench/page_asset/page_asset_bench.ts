@@ -2,15 +2,20 @@
 // web bundle of a portable copy, the same path every bundle file takes) against MiniBrowser
 // fetching the same file from a local HTTP server. WebKitWebDriver drives both and runs the same
 // probe script in each, which times a few whole fetches.
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+//
+// What bounds the shell here is WebKit's custom-scheme path, not the page server: WebKit reads
+// the answer's stream 8 KiB at a time on the shell's main loop and sends each piece to the web
+// process in a shared-memory segment of its own (memfd_create, ftruncate, mmap, sendmsg, munmap
+// and close per piece, 12,800 pieces for 100 MiB); the web process then gathers those pieces
+// into the body, which costs more than linear time for arrayBuffer(). Over HTTP the network
+// process hands over far larger pieces.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { shellBinary } from '../../e2e/support/paths.ts';
 import { ShellSession } from '../../e2e/support/webdriver.ts';
-
-const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+import { benchHome, median, MINIBROWSER, portableShell } from '../support/portable-shell.ts';
 const ASSET_BYTES = 100 * 1024 * 1024;
 const FETCHES = Number(process.env.BENCH_RUNS ?? 5);
 
@@ -50,29 +55,6 @@ function writePage(dir: string, asset: Buffer): void {
   writeFileSync(path.join(dir, 'asset.bin'), asset);
 }
 
-/** A portable copy of the shell whose active, confirmed web bundle is the probe page. */
-function portableShell(root: string, asset: Buffer): string {
-  const app = path.join(root, 'app');
-  const updates = path.join(app, 'data', 'web-updates');
-  const version = '99.0.0';
-  mkdirSync(updates, { recursive: true });
-  copyFileSync(shellBinary, path.join(app, 'corvane'));
-  cpSync(path.join(path.dirname(shellBinary), 'web-extensions'), path.join(app, 'web-extensions'), {
-    recursive: true,
-  });
-  writeFileSync(path.join(app, 'portable.txt'), '');
-  writePage(path.join(updates, version), asset);
-  writeFileSync(
-    path.join(updates, version, '.corvane-bundle.json'),
-    JSON.stringify({ version, native_api: 1 }),
-  );
-  writeFileSync(
-    path.join(updates, 'state.json'),
-    JSON.stringify({ active: version, confirmed: true, launches: 0, staged: null, bad: [] }),
-  );
-  return path.join(app, 'corvane');
-}
-
 type Result = { times: number[] } | { error: string };
 
 /** Serves the probe page to MiniBrowser from memory on a free port. */
@@ -81,7 +63,15 @@ async function startServer(page: Map<string, { type: string; body: Buffer }>) {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const file = page.get(url.pathname.replace(/^\/+/, '') || 'index.html');
     if (!file) return void res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': file.type, 'cache-control': 'no-store' }).end(file.body);
+    // The length is announced, as the shell's page server announces it: WebKit gathers a body
+    // of unknown length several times slower.
+    res
+      .writeHead(200, {
+        'content-type': file.type,
+        'content-length': file.body.length,
+        'cache-control': 'no-store',
+      })
+      .end(file.body);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
@@ -105,26 +95,20 @@ async function measure(binary: string, env: Record<string, string>, tail: string
   }
 }
 
-const median = (xs: number[]): number => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 const mbps = (ms: number) => ASSET_BYTES / 1e6 / (ms / 1000);
 
 async function main(): Promise<void> {
   const root = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-asset-'));
   const asset = makeAsset();
   const tail = asset.subarray(asset.length - 16).toString('hex');
-  const shell = portableShell(root, asset);
+  const shell = portableShell(path.join(root, 'app'), (dir) => writePage(dir, asset));
   const server = await startServer(
     new Map([
       ['index.html', { type: 'text/html', body: Buffer.from(INDEX_HTML) }],
       ['asset.bin', { type: 'application/octet-stream', body: asset }],
     ]),
   );
-  const home = path.join(root, 'home');
-  const env = {
-    HOME: home,
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_CACHE_HOME: path.join(home, 'cache'),
-  };
+  const env = benchHome(path.join(root, 'home'));
   try {
     const ours = median(await measure(shell, env, tail));
     const base = median(await measure(MINIBROWSER, env, tail, server.url));

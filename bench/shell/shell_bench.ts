@@ -4,7 +4,6 @@
 // loopback address the shell's content security policy lets the page reach.
 import { spawn, type ChildProcess } from 'node:child_process';
 import {
-  copyFileSync,
   cpSync,
   mkdirSync,
   mkdtempSync,
@@ -16,10 +15,10 @@ import {
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { pageDist, shellBinary } from '../../e2e/support/paths.ts';
+import { pageDist } from '../../e2e/support/paths.ts';
 import { startXvfb } from '../../e2e/support/xvfb.ts';
+import { benchHome, median, MINIBROWSER, portableShell } from '../support/portable-shell.ts';
 
-const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const BEACON_PORT = 54421;
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const IPC_BYTES = 300 * 1024 * 1024;
@@ -73,26 +72,9 @@ function makeBenchPage(dir: string, withBlob: boolean): void {
 
 // A portable copy of the shell whose active, confirmed bundle is the bench page.
 function makePortableShell(root: string, withBlob: boolean): string {
-  const app = path.join(root, withBlob ? 'app-ipc' : 'app');
-  const updates = path.join(app, 'data', 'web-updates');
-  const version = '99.0.0';
-  mkdirSync(path.join(updates, version), { recursive: true });
-  copyFileSync(shellBinary, path.join(app, 'corvane'));
-  // The web-process extension travels with the executable, as it does in the build folder.
-  cpSync(path.join(path.dirname(shellBinary), 'web-extensions'), path.join(app, 'web-extensions'), {
-    recursive: true,
-  });
-  writeFileSync(path.join(app, 'portable.txt'), '');
-  makeBenchPage(path.join(updates, version), withBlob);
-  writeFileSync(
-    path.join(updates, version, '.corvane-bundle.json'),
-    JSON.stringify({ version, native_api: 1 }),
+  return portableShell(path.join(root, withBlob ? 'app-ipc' : 'app'), (dir) =>
+    makeBenchPage(dir, withBlob),
   );
-  writeFileSync(
-    path.join(updates, 'state.json'),
-    JSON.stringify({ active: version, confirmed: true, launches: 0, staged: null, bad: [] }),
-  );
-  return path.join(app, 'corvane');
 }
 
 // ---- the beacon, which also serves the page to MiniBrowser ------------------------------------
@@ -195,7 +177,6 @@ async function stopProcess(proc: ChildProcess): Promise<void> {
   clearTimeout(timer);
 }
 
-const median = (xs: number[]): number => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 const line = (name: string, ours: number, base: number, unit: string, digits = 0) =>
   console.log(
     `bench ${name}: ${(ours / base).toFixed(2)}x (${ours.toFixed(digits)} ${unit} vs ${base.toFixed(digits)} ${unit})`,
@@ -214,9 +195,7 @@ async function main(): Promise<void> {
   const env = {
     ...process.env,
     DISPLAY: display.name,
-    HOME: home,
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_CACHE_HOME: path.join(home, 'cache'),
+    ...benchHome(home),
   };
   const running: ChildProcess[] = [];
   try {

@@ -30,11 +30,15 @@ if (wanted === '--list') {
 }
 if (wanted && !NAMES.includes(wanted)) process.exit(0);
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
 const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
 
-/** The importer in this process, the way the worker calls it. */
-async function nodeImportMs(file) {
+/** The importer in this process, the way the worker calls it: each run's milliseconds. */
+async function nodeImportRuns(file) {
   const occt = await fromPage('occt-import-js')();
   const bytes = new Uint8Array(readFileSync(file));
   const times = [];
@@ -51,7 +55,7 @@ async function nodeImportMs(file) {
     if (!result.success) throw new Error('the importer cannot read the benchmark model');
     parts = result.meshes.length;
   }
-  return { ms: median(times), parts };
+  return { times, parts };
 }
 
 const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-step-'));
@@ -72,17 +76,21 @@ try {
   try {
     const page = await openBenchPage(browser, server);
     await page.evaluate(() => window.stepBench.load('large.step'));
+    // The importer runs before and after the viewer, so that a change of the machine's load
+    // during the long runs weighs on both sides alike.
+    const before = await nodeImportRuns(file);
     const ours = [];
     for (let i = 0; i < RUNS; i += 1) {
       const result = await page.evaluate(() => window.stepBench.open());
       if (result.phase !== 'ready') throw new Error(`the viewer failed: ${result.info}`);
       ours.push(result.ms);
     }
-    const baseline = await nodeImportMs(file);
+    const after = await nodeImportRuns(file);
     const o = median(ours);
+    const base = median([...before.times, ...after.times]);
     console.log(
-      `bench step_open: ${(o / baseline.ms).toFixed(2)}x (${seconds(o)} vs ${seconds(baseline.ms)}; ` +
-        `${(size / MB).toFixed(1)} MB, ${baseline.parts} parts)`,
+      `bench step_open: ${(o / base).toFixed(2)}x (${seconds(o)} vs ${seconds(base)}; ` +
+        `${(size / MB).toFixed(1)} MB, ${after.parts} parts)`,
     );
   } finally {
     await browser.close();

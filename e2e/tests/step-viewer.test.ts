@@ -222,6 +222,40 @@ describe('STEP viewer', () => {
     expect(pageErrors).toEqual([]);
   }, 180_000);
 
+  it('keeps the page drawing while a 200 MB model is read, and closes its tab', async () => {
+    // The coloured box behind 200 MB of comment: the whole file travels to the worker and
+    // the importer has to read through all of it.
+    const box = readFileSync(writeStepModel(dir, 'coloured-box'), 'latin1');
+    const data = box.indexOf('DATA;\n') + 'DATA;\n'.length;
+    const padding = `/* ${'padding '.repeat(25_000_000)}*/\n`;
+    const huge = path.join(dir, 'huge.step');
+    writeFileSync(huge, box.slice(0, data) + padding + box.slice(data), 'latin1');
+    const id = await upload(huge);
+    await openJob();
+    const pageErrors: string[] = [];
+    hub.page.on('pageerror', (error) => pageErrors.push(error.message));
+    const before = await stepWorkers();
+    await hub.page.click(`#view-${id}`);
+    await hub.page.waitForFunction(
+      (started) =>
+        (window as unknown as { stepWorkers: { started: number } }).stepWorkers.started > started,
+      before.started,
+      { timeout: 120_000 },
+    );
+    // The page thread still renders frames and answers clicks while the worker reads.
+    await hub.page.evaluate(
+      () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())),
+    );
+    const toggle = hub.page.locator(`#viewer-${id}-edges`);
+    await toggle.click();
+    expect(await toggle.getAttribute('aria-pressed')).toBe('false');
+    expect(await phase(id)).toBe('loading');
+    await close(id);
+    const after = await stepWorkers();
+    expect(after.ended).toBe(after.started);
+    expect(pageErrors).toEqual([]);
+  }, 240_000);
+
   it('without WebGL shows the failure with Retry, which builds the viewer again', async () => {
     const id = await upload(writeStepModel(dir, 'coloured-box'), 'retry.step');
     await openJob();
