@@ -3,6 +3,7 @@
 // at through screenshots, and the failures of files that are not STEP, of a missing WebGL and
 // of a tab closed while its import still runs.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -229,7 +230,8 @@ describe('STEP viewer', () => {
     const data = box.indexOf('DATA;\n') + 'DATA;\n'.length;
     const padding = `/* ${'padding '.repeat(25_000_000)}*/\n`;
     const huge = path.join(dir, 'huge.step');
-    writeFileSync(huge, box.slice(0, data) + padding + box.slice(data), 'latin1');
+    // Written off the event loop: the local backend answers from this same process.
+    await writeFile(huge, box.slice(0, data) + padding + box.slice(data), 'latin1');
     const id = await upload(huge);
     await openJob();
     const pageErrors: string[] = [];
