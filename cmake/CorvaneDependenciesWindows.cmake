@@ -29,8 +29,6 @@ endfunction()
 corvane_windows_library(PkgConfig::SODIUM DEFINES SODIUM_STATIC=1 LIBS sodium SYSTEM advapi32)
 corvane_windows_library(PkgConfig::LIBZIP LIBS zip z SYSTEM bcrypt advapi32)
 corvane_windows_library(PkgConfig::BROTLI LIBS brotlienc-static brotlidec-static brotlicommon-static)
-corvane_windows_library(PkgConfig::CURL DEFINES CURL_STATICLIB LIBS curl
-                        SYSTEM ws2_32 crypt32 secur32 bcrypt advapi32 iphlpapi)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
