@@ -1,4 +1,5 @@
-// GET over HTTPS with libcurl: HTTPS only (also for redirects, which are followed), the system's
+// GET over HTTPS (libcurl in https_get.cpp; on Windows the system's WinHTTP, in
+// shell/platform/windows/): HTTPS only (also for redirects, which are followed), the system's
 // CA store unless a build of the tests names its own CA, no time-out of our own, and the body
 // streamed to the caller chunk by chunk.
 #pragma once

@@ -29,8 +29,6 @@ endfunction()
 corvane_windows_library(PkgConfig::SODIUM DEFINES SODIUM_STATIC=1 LIBS sodium SYSTEM advapi32)
 corvane_windows_library(PkgConfig::LIBZIP LIBS zip z SYSTEM bcrypt advapi32)
 corvane_windows_library(PkgConfig::BROTLI LIBS brotlienc-static brotlidec-static brotlicommon-static)
-corvane_windows_library(PkgConfig::CURL DEFINES CURL_STATICLIB LIBS curl
-                        SYSTEM ws2_32 crypt32 secur32 bcrypt advapi32 iphlpapi)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
@@ -45,6 +43,9 @@ set_target_properties(corvane_webview2_sdk PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_WEBVIEW2_SDK}/include;${webview2_shim}")
 
 find_package(Threads REQUIRED)
+# Always the current prefix's GoogleTest: a build folder configured with an older prefix
+# would otherwise keep the GTest_DIR it cached then.
+set(GTest_DIR "${CORVANE_WINDOWS_PREFIX}/lib/cmake/GTest" CACHE PATH "GoogleTest of the prefix" FORCE)
 find_package(GTest REQUIRED CONFIG PATHS "${CORVANE_WINDOWS_PREFIX}" NO_DEFAULT_PATH)
 enable_testing()
 

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "shell/fs_scope/file_scope.hpp"
 #include "shell/fs_scope/persisted_scopes.hpp"
@@ -16,13 +19,21 @@ struct Fixture {
   TempDir root;
   fs::path downloads = root.path() / "Downloads";
   fs::path elsewhere = root.path() / "elsewhere";
+  // Windows' C++ runtime (MinGW) cannot make symbolic links, so the cases through links run
+  // only where it can; everywhere else the links are required.
+  bool links = false;
   Fixture() {
     fs::create_directories(downloads / "sub");
     fs::create_directories(elsewhere / "picked-folder" / "inner");
     std::ofstream(elsewhere / "picked.txt").close();
     std::ofstream(elsewhere / "sibling.txt").close();
-    fs::create_directory_symlink(elsewhere, downloads / "link-out");
-    fs::create_directory_symlink(downloads / "sub", elsewhere / "link-in");
+    std::error_code ec;
+    fs::create_directory_symlink(elsewhere, downloads / "link-out", ec);
+    if (!ec) fs::create_directory_symlink(downloads / "sub", elsewhere / "link-in", ec);
+    links = !ec;
+#ifndef _WIN32
+    if (!links) throw fs::filesystem_error("cannot make the fixture's links", ec);
+#endif
   }
 };
 
@@ -31,22 +42,27 @@ struct Fixture {
 TEST(FileScope, DownloadsAndBelowAreAllowedWhateverTheSpelling) {
   Fixture f;
   FileScope scope(f.downloads);
-  for (const fs::path& p :
-       {f.downloads, f.downloads / "a.txt", f.downloads / "sub" / "new" / "b.bin",
-        f.downloads / "sub" / ".." / "c.txt", f.elsewhere / "link-in" / "x"}) {
-    EXPECT_TRUE(scope.check(p.string()).has_value()) << p;
-  }
+  std::vector<fs::path> allowed{f.downloads, f.downloads / "a.txt",
+                                f.downloads / "sub" / "new" / "b.bin",
+                                f.downloads / "sub" / ".." / "c.txt"};
+  if (f.links) allowed.push_back(f.elsewhere / "link-in" / "x");
+  for (const fs::path& p : allowed) EXPECT_TRUE(scope.check(p.string()).has_value()) << p;
   // The answer is the resolved path: what is written is what was checked.
-  EXPECT_EQ(*scope.check((f.elsewhere / "link-in" / "x").string()), f.downloads / "sub" / "x");
+  EXPECT_EQ(*scope.check((f.downloads / "sub" / ".." / "c.txt").string()), f.downloads / "c.txt");
+  if (f.links) {
+    EXPECT_EQ(*scope.check((f.elsewhere / "link-in" / "x").string()), f.downloads / "sub" / "x");
+  }
 }
 
 TEST(FileScope, EscapesAreRefusedWithThePathAsGiven) {
   Fixture f;
   FileScope scope(f.downloads);
-  for (const std::string& p :
-       {(f.downloads / ".." / "outside.txt").string(), (f.downloads / "link-out" / "x").string(),
-        (f.root.path() / "Downloads2" / "x").string(), std::string("relative.txt"),
-        (f.elsewhere / "picked.txt").string(), std::string("/etc/passwd")}) {
+  std::vector<std::string> refused{
+      (f.downloads / ".." / "outside.txt").string(), (f.root.path() / "Downloads2" / "x").string(),
+      std::string("relative.txt"), (f.elsewhere / "picked.txt").string(),
+      std::string("/etc/passwd")};
+  if (f.links) refused.push_back((f.downloads / "link-out" / "x").string());
+  for (const std::string& p : refused) {
     const auto r = scope.check(p);
     ASSERT_FALSE(r.has_value()) << p;
     EXPECT_EQ(r.error(), "forbidden path: " + p);

@@ -2,12 +2,13 @@
 # Cross-builds the static MinGW-w64 libraries the Windows program and its tests link, from
 # Debian's source packages, into a prefix cached outside the clone. The prefix's name carries a
 # hash of the source package versions, the compiler's version and this script, so a second run
-# on the same machine builds nothing. Prints the prefix.
+# on the same machine builds nothing. Only the static libraries are built (no tools, tests or
+# documents), each with all cores. HTTPS needs no library: the program uses Windows' WinHTTP.
+# Prints the prefix.
 #   zlib, libzip   web-bundle extraction
 #   libsodium      signatures
 #   brotli         the page table (decoding at run time)
-#   curl           application-update downloads (TLS through Windows' own Schannel)
-#   googletest     the unit tests
+#   googletest     the unit tests (GoogleTest alone, no GoogleMock)
 #   nlohmann-json  header-only; copied from the installed Debian package
 set -euo pipefail
 
@@ -16,7 +17,7 @@ HOST=x86_64-w64-mingw32
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 JOBS=${JOBS:-$(nproc)}
 CACHE_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/corvane"
-SOURCES=(zlib libzip libsodium brotli curl googletest)
+SOURCES=(zlib libzip libsodium brotli googletest)
 
 log() { echo "build-deps: $*" >&2; }
 
@@ -40,19 +41,21 @@ LIST
 
 # The .dsc file name apt would fetch (it carries the version).
 dsc_of() {
-  apt-get source --print-uris "$1" 2>/dev/null | grep -o "'[^']*\.dsc'" | head -1 | tr -d "'" |
-    sed 's|.*/||'
+  apt-get source --print-uris "$1" 2>/dev/null | awk '$2 ~ /\.dsc$/ { print $2; exit }'
 }
 
 ensure_deb_src
+# One look-up per source package (each costs seconds).
+declare -A DSC
+for src in "${SOURCES[@]}"; do
+  DSC[$src]=$(dsc_of "$src")
+  [[ -n ${DSC[$src]} ]] || { log "no source package for $src"; exit 1; }
+done
 key_text=$(
-  for src in "${SOURCES[@]}"; do dsc_of "$src"; done
+  for src in "${SOURCES[@]}"; do echo "${DSC[$src]}"; done
   dpkg-query -W -f='${Version}\n' nlohmann-json3-dev g++-mingw-w64-x86-64-posix
   sha256sum "$0" "$TOOLCHAIN" | cut -d' ' -f1
 )
-for src in "${SOURCES[@]}"; do
-  [[ -n $(dsc_of "$src") ]] || { log "no source package for $src"; exit 1; }
-done
 KEY=$(sha256sum <<<"$key_text" | cut -c1-16)
 PREFIX="$CACHE_ROOT/mingw-deps-$KEY"
 if [[ -f $PREFIX/.complete ]]; then
@@ -68,7 +71,7 @@ log "building into $PREFIX"
 
 fetch() { # fetch <source package> -> prints its unpacked folder
   (cd "$work" && apt-get source -qq --download-only "$1" >/dev/null 2>&1 &&
-    dpkg-source -x "$(ls -- *.dsc | grep "^$1_" | head -1)" "src-$1" >/dev/null 2>&1)
+      dpkg-source -x "${DSC[$1]}" "src-$1" >/dev/null 2>&1)
   echo "$work/src-$1"
 }
 
@@ -114,10 +117,15 @@ build_libzip() {
 build_libsodium() {
   local src
   src=$(fetch libsodium)
-  # Debian's source is the upstream repository's tree: make the configure script first.
-  (cd "$src" && DO_NOT_UPDATE_CONFIG_SCRIPTS=1 ./autogen.sh >"$src/_build.log" 2>&1 && ./configure -q --host="$HOST" --prefix="$PREFIX" --disable-shared --enable-static \
-    --disable-dependency-tracking CC="$HOST-gcc-posix" CFLAGS="-O2" >>"$src/_build.log" 2>&1 &&
-    make -j "$JOBS" >>"$src/_build.log" 2>&1 && make install >>"$src/_build.log" 2>&1) ||
+  # Debian's source is the upstream repository's tree: make the configure script first. The
+  # minimal build has what the program uses (signatures, generic hashing, base64, random bytes)
+  # and builds in a fraction of the time; `make` in src/ skips the test programs.
+  (cd "$src" && DO_NOT_UPDATE_CONFIG_SCRIPTS=1 ./autogen.sh >"$src/_build.log" 2>&1 &&
+    ./configure -q --host="$HOST" --prefix="$PREFIX" --disable-shared --enable-static \
+      --enable-minimal --disable-dependency-tracking --disable-pie CC="$HOST-gcc-posix" \
+      CFLAGS="-O2" >>"$src/_build.log" 2>&1 &&
+    make -C src -j "$JOBS" >>"$src/_build.log" 2>&1 &&
+    make -C src install >>"$src/_build.log" 2>&1) ||
     { tail -40 "$src/_build.log" >&2; exit 1; }
 }
 
@@ -127,19 +135,10 @@ build_brotli() {
   cmake_build "$src" -DBROTLI_DISABLE_TESTS=ON -DBROTLI_BUNDLED_MODE=OFF
 }
 
-build_curl() {
-  local src
-  src=$(fetch curl)
-  cmake_build "$src" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
-    -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-    -DCURL_ZLIB=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON -DENABLE_MANUAL=OFF \
-    -DCURL_DISABLE_LDAP=ON -DCURL_STATICLIB=ON
-}
-
 build_googletest() {
   local src
   src=$(fetch googletest)
-  cmake_build "$src" -Dgtest_disable_pthreads=OFF
+  cmake_build "$src" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
 }
 
 for src in "${SOURCES[@]}"; do timed "build_$src"; done

@@ -37,11 +37,14 @@ step "unit tests ran in $((SECONDS - start)) s"
 # ---- resources and subsystem of corvane.exe ----
 exe="$build/corvane.exe"
 objdump=x86_64-w64-mingw32-objdump
-"$objdump" -p "$exe" | grep -q 'Subsystem.*(Windows GUI)' || fail "corvane.exe is not a GUI program"
-wrestool -l "$exe" | grep -q -- '--type=14 --name=32512' || fail "no icon group 32512"
+# (Whole outputs first: `grep -q` ending a pipe early would fail it under pipefail.)
+headers=$("$objdump" -p "$exe")
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "corvane.exe is not a GUI program"
+resources=$(wrestool -l "$exe")
+grep -q -- '--type=14 --name=32512' <<<"$resources" || fail "no icon group 32512"
 wrestool -x --type=14 --name=32512 "$exe" >"$work/icon.grp" 2>/dev/null
 wrestool -x --type=3 "$exe" >/dev/null 2>&1 || fail "no icon images"
-wrestool -x --type=16 "$exe" >"$work/version.res" 2>/dev/null || fail "no version resource"
+wrestool -x --raw --type=16 "$exe" >"$work/version.res" 2>/dev/null || fail "no version resource"
 python3 - "$work/version.res" <<'PY' || fail "version resource"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -71,7 +74,12 @@ Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
 export DISPLAY=$display
-(cd "$portable" && wine corvane.exe >"$work/smoke.out" 2>"$work/smoke.err"; echo $? >"$work/smoke.rc") &
+(
+  cd "$portable"
+  rc=0
+  wine corvane.exe >"$work/smoke.out" 2>"$work/smoke.err" || rc=$?
+  echo "$rc" >"$work/smoke.rc"
+) &
 dialog=""
 for _ in $(seq 1 120); do
   dialog=$(xdotool search --name '^Error$' 2>/dev/null | head -1 || true)
@@ -83,7 +91,18 @@ if [[ -z $dialog ]]; then
 else
   title=$(xprop -id "$dialog" WM_NAME | sed -n 's/^WM_NAME([^)]*) = "\(.*\)"$/\1/p')
   [[ $title == Error ]] || fail "the dialog's title is \"$title\""
-  xdotool key --window "$dialog" Return
+  # The dialog's text, as Wine draws it, is not in the X window; its accessible title is.
+  # Dismiss it with Enter (its default button): first as an event sent to the window, then,
+  # if Wine ignored that, through the keyboard with the dialog focused.
+  xdotool key --window "$dialog" Return 2>/dev/null || true
+  for _ in 1 2 3 4 5 6; do
+    xdotool search --name '^Error$' >/dev/null 2>&1 || break
+    sleep 0.5
+  done
+  if xdotool search --name '^Error$' >/dev/null 2>&1; then
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    xdotool key Return
+  fi
 fi
 for _ in $(seq 1 60); do
   [[ -f $work/smoke.rc ]] && break
@@ -109,14 +128,15 @@ if [[ -z $msi ]]; then
   fail "no MSI in $build/installer/desktop"
 else
   props=$(msiinfo export "$msi" Property)
-  grep -q $'^ProductVersion\t0.2.2\r\?$' <<<"$props" || fail "MSI product version"
-  grep -q $'^MSIINSTALLPERUSER\t1\r\?$' <<<"$props" || fail "MSI is not per-user"
-  grep -q $'^ALLUSERS\t2\r\?$' <<<"$props" || fail "MSI is not per-user (ALLUSERS)"
+  grep -q $'^ProductVersion\t0.2.2\r*$' <<<"$props" || fail "MSI product version"
+  grep -q $'^MSIINSTALLPERUSER\t1\r*$' <<<"$props" || fail "MSI is not per-user"
+  grep -q $'^ALLUSERS\t2\r*$' <<<"$props" || fail "MSI is not per-user (ALLUSERS)"
   files=$(msiinfo export "$msi" File)
   for f in corvane.exe WebView2Loader.dll .corvane-install; do
     grep -q $'\t'"$f"$'\t' <<<"$files" || fail "MSI lacks $f"
   done
-  msiinfo export "$msi" CustomAction | grep -q '^RestartProgram' || fail "MSI has no restart action"
+  actions=$(msiinfo export "$msi" CustomAction)
+  grep -q "^RestartProgram" <<<"$actions" || fail "MSI has no restart action"
   msiextract -C "$work/msi" "$msi" >/dev/null
   cmp -s "$work/msi/"*/*/"VELK Corvane/corvane.exe" "$exe" 2>/dev/null ||
     cmp -s "$(find "$work/msi" -name corvane.exe | head -1)" "$exe" || fail "MSI's corvane.exe differs"

@@ -231,7 +231,7 @@ TEST_F(LifecycleTest, CleanupKeepsActiveStagedAndFiles) {
   write_file(dir() / "readme", "kept");
   restart();
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir())) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(dir())) names.push_back(e.path().filename().string());
   std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string>{"0.3.0", "readme", "state.json"}));
 }

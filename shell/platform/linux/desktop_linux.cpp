@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "shell/install_marker.hpp"
 #include "shell/platform/host.hpp"
 #include "shell/platform/linux/gobject_ref.hpp"
 
@@ -132,12 +133,8 @@ std::expected<fs::path, std::string> write_private_executable(std::span<const st
 std::expected<void, std::string> Desktop::start_installer(std::span<const std::uint8_t> installer) {
   const auto exe = executable_path();
   if (!exe) return std::unexpected(std::string("the executable path is unknown"));
-  // The installer replaces only a folder it made itself (it leaves this marker there); a copy
-  // of the program run from elsewhere, a build folder for one, would be closed for nothing.
-  std::error_code ec;
-  if (!fs::is_regular_file(exe->parent_path() / ".corvane-install", ec)) {
-    return std::unexpected("this copy of the program in " + exe->parent_path().string() +
-                           " was not installed by its installer and cannot update itself");
+  if (auto installed = check_installed_copy(exe->parent_path()); !installed) {
+    return std::unexpected(installed.error());
   }
   auto file = write_private_executable(installer);
   if (!file) return std::unexpected(file.error());

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "shell/install_marker.hpp"
 #include "shell/platform/host.hpp"
 #include "shell/platform/windows/known_folders.hpp"
 #include "shell/platform/windows/wide_text.hpp"
@@ -147,12 +148,8 @@ std::expected<fs::path, std::string> write_installer_file(std::span<const std::u
 std::expected<void, std::string> Desktop::start_installer(std::span<const std::uint8_t> installer) {
   const auto exe = executable_path();
   if (!exe) return std::unexpected(std::string("the executable path is unknown"));
-  // The installer replaces only a folder it made itself (it leaves this marker there); a copy
-  // of the program run from elsewhere, a build folder for one, would be closed for nothing.
-  std::error_code ec;
-  if (!fs::is_regular_file(exe->parent_path() / ".corvane-install", ec)) {
-    return std::unexpected("this copy of the program in " + exe->parent_path().string() +
-                           " was not installed by its installer and cannot update itself");
+  if (auto installed = check_installed_copy(exe->parent_path()); !installed) {
+    return std::unexpected(installed.error());
   }
   auto file = write_installer_file(installer);
   if (!file) return std::unexpected(file.error());

@@ -49,16 +49,6 @@ semver='^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)(-[0-9A-Za-z.-]+)?(\+[
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if [[ -z "$key_file" ]]; then
-  if [[ -n "${CORVANE_UPDATE_KEY:-}" ]]; then
-    key_file="$work/secret.key"
-    (umask 077 && printf '%s\n' "$CORVANE_UPDATE_KEY" > "$key_file")
-  else
-    key_file=".keys/updater.key"
-  fi
-fi
-[[ -r "$key_file" ]] || { echo "cannot read the signing key $key_file" >&2; exit 1; }
-
 # The installed layout: the executable and, when built, its web-process extension.
 mkdir -p "$work/layout"
 cp "$build/corvane" "$work/layout/corvane"
@@ -74,14 +64,7 @@ sed -e "s/@VERSION@/$version/g" -e "s/@PAYLOAD_LINE@/$((stub_lines + 1))/" \
 cat "$work/payload.tgz" >> "$installer"
 chmod 755 "$installer"
 
-comment="$(printf 'timestamp:%s\tversion:%s' "$(date +%s)" "$version")"
-rm -f "$installer.minisig"
-if [[ -n "${CORVANE_UPDATE_KEY_PASSWORD:-}" ]]; then
-  printf '%s\n' "$CORVANE_UPDATE_KEY_PASSWORD" |
-    minisign -S -s "$key_file" -m "$installer" -x "$installer.minisig" -t "$comment" >/dev/null
-else
-  minisign -S -s "$key_file" -m "$installer" -x "$installer.minisig" -t "$comment" </dev/null >/dev/null
-fi
+bash "$here/sign_installer.sh" --version "$version" ${key_file:+--key "$key_file"} "$installer"
 
 if [[ -n "$base_url" ]]; then
   VERSION="$version" NOTES="$notes" URL="$base_url/desktop/$name" \

@@ -6,7 +6,7 @@
 #   <out>/desktop/corvane-<version>-windows-x86_64.msi.minisig  its signature
 #
 # Publish it with tools/release/publish/publish.sh --installer windows-x86_64=<the .msi>.
-# The signing key is found as make_installer.sh finds it (--key, CORVANE_UPDATE_KEY_FILE,
+# The signing key is found as sign_installer.sh finds it (--key, CORVANE_UPDATE_KEY_FILE,
 # CORVANE_UPDATE_KEY, else the development key .keys/updater.key).
 set -euo pipefail
 
@@ -43,16 +43,6 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if [[ -z "$key_file" ]]; then
-  if [[ -n "${CORVANE_UPDATE_KEY:-}" ]]; then
-    key_file="$work/secret.key"
-    (umask 077 && printf '%s\n' "$CORVANE_UPDATE_KEY" > "$key_file")
-  else
-    key_file=".keys/updater.key"
-  fi
-fi
-[[ -r "$key_file" ]] || { echo "cannot read the signing key $key_file" >&2; exit 1; }
-
 # wixl reads the files the source names from the folder it runs in.
 cp "$here/corvane.wxs" "$build/corvane.exe" "$build/WebView2Loader.dll" "$work/"
 : > "$work/corvane-install-marker"
@@ -61,13 +51,6 @@ name="corvane-$version-windows-x86_64.msi"
 installer="$(cd "$out/desktop" && pwd)/$name"
 (cd "$work" && wixl -a x64 -D Version="$version" -o "$installer" corvane.wxs)
 
-comment="$(printf 'timestamp:%s\tversion:%s' "$(date +%s)" "$version")"
-rm -f "$installer.minisig"
-if [[ -n "${CORVANE_UPDATE_KEY_PASSWORD:-}" ]]; then
-  printf '%s\n' "$CORVANE_UPDATE_KEY_PASSWORD" |
-    minisign -S -s "$key_file" -m "$installer" -x "$installer.minisig" -t "$comment" >/dev/null
-else
-  minisign -S -s "$key_file" -m "$installer" -x "$installer.minisig" -t "$comment" </dev/null >/dev/null
-fi
+bash "$here/../sign_installer.sh" --version "$version" ${key_file:+--key "$key_file"} "$installer"
 echo "installer: $installer"
 echo "signature: $installer.minisig"
