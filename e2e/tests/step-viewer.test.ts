@@ -50,6 +50,25 @@ async function view(id: string) {
   );
 }
 
+/**
+ * Opens a file's viewer in the job's detail and waits until its import worker has started;
+ * gives the page errors seen from then on.
+ */
+async function viewUntilWorkerStarts(id: string, timeout?: number): Promise<string[]> {
+  await openJob();
+  const pageErrors: string[] = [];
+  hub.page.on('pageerror', (error) => pageErrors.push(error.message));
+  const before = await stepWorkers();
+  await hub.page.click(`#view-${id}`);
+  await hub.page.waitForFunction(
+    (started) =>
+      (window as unknown as { stepWorkers: { started: number } }).stepWorkers.started > started,
+    before.started,
+    { timeout },
+  );
+  return pageErrors;
+}
+
 async function close(id: string) {
   await hub.page.click(`#job-tab-close-view-${id}`);
   await expect(viewer(id).count()).resolves.toBe(0);
@@ -206,16 +225,7 @@ describe('STEP viewer', () => {
 
   it('ends the worker and drops the result when the tab closes during the import', async () => {
     const id = await upload(writeStepModel(dir, 'large', 40), 'slow.step');
-    await openJob();
-    const pageErrors: string[] = [];
-    hub.page.on('pageerror', (error) => pageErrors.push(error.message));
-    const before = await stepWorkers();
-    await hub.page.click(`#view-${id}`);
-    await hub.page.waitForFunction(
-      (started) =>
-        (window as unknown as { stepWorkers: { started: number } }).stepWorkers.started > started,
-      before.started,
-    );
+    const pageErrors = await viewUntilWorkerStarts(id);
     expect(await phase(id)).toBe('loading');
     await hub.page.click(`#job-tab-close-view-${id}`);
     const after = await stepWorkers();
@@ -233,17 +243,7 @@ describe('STEP viewer', () => {
     // Written off the event loop: the local backend answers from this same process.
     await writeFile(huge, box.slice(0, data) + padding + box.slice(data), 'latin1');
     const id = await upload(huge);
-    await openJob();
-    const pageErrors: string[] = [];
-    hub.page.on('pageerror', (error) => pageErrors.push(error.message));
-    const before = await stepWorkers();
-    await hub.page.click(`#view-${id}`);
-    await hub.page.waitForFunction(
-      (started) =>
-        (window as unknown as { stepWorkers: { started: number } }).stepWorkers.started > started,
-      before.started,
-      { timeout: 120_000 },
-    );
+    const pageErrors = await viewUntilWorkerStarts(id, 120_000);
     // The page thread still renders frames and answers clicks while the worker reads.
     await hub.page.evaluate(
       () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())),
