@@ -4,10 +4,13 @@
 
 namespace corvane::shell {
 
-std::expected<void, std::string> check_installed_copy(const std::filesystem::path& program_dir) {
+std::expected<std::filesystem::path, std::string> installed_program_dir(
+    const std::optional<std::filesystem::path>& executable) {
+  if (!executable) return std::unexpected(std::string("the executable path is unknown"));
+  auto dir = executable->parent_path();
   std::error_code ec;
-  if (std::filesystem::is_regular_file(program_dir / ".corvane-install", ec)) return {};
-  return std::unexpected("this copy of the program in " + program_dir.string() +
+  if (std::filesystem::is_regular_file(dir / ".corvane-install", ec)) return dir;
+  return std::unexpected("this copy of the program in " + dir.string() +
                          " was not installed by its installer and cannot update itself");
 }
 

@@ -146,11 +146,8 @@ std::expected<fs::path, std::string> write_installer_file(std::span<const std::u
 }  // namespace
 
 std::expected<void, std::string> Desktop::start_installer(std::span<const std::uint8_t> installer) {
-  const auto exe = executable_path();
-  if (!exe) return std::unexpected(std::string("the executable path is unknown"));
-  if (auto installed = check_installed_copy(exe->parent_path()); !installed) {
-    return std::unexpected(installed.error());
-  }
+  const auto program_dir = installed_program_dir(executable_path());
+  if (!program_dir) return std::unexpected(program_dir.error());
   auto file = write_installer_file(installer);
   if (!file) return std::unexpected(file.error());
 

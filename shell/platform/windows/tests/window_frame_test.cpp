@@ -16,19 +16,20 @@ WindowConfig main_window() {
 }
 
 TEST(WindowFrame, CentresTheInnerSizeScaledByTheDpi) {
-  const RECT work{0, 0, 1920, 1040};
-  const RECT at_96 = initial_window_rect(main_window(), 96, work);
-  EXPECT_EQ(at_96.right - at_96.left, 1280);
-  EXPECT_EQ(at_96.bottom - at_96.top, 840);
-  EXPECT_EQ(at_96.left, 320);
-  EXPECT_EQ(at_96.top, 100);
-
-  const RECT wide{0, 0, 3840, 2080};
-  const RECT at_144 = initial_window_rect(main_window(), 144, wide);
-  EXPECT_EQ(at_144.right - at_144.left, 1920);
-  EXPECT_EQ(at_144.bottom - at_144.top, 1260);
-  EXPECT_EQ(at_144.left, 960);
-  EXPECT_EQ(at_144.top, 410);
+  struct Case {
+    UINT dpi;
+    RECT work;
+    LONG width, height, left, top;
+  };
+  for (const Case& c : {Case{96, {0, 0, 1920, 1040}, 1280, 840, 320, 100},
+                        Case{144, {0, 0, 3840, 2080}, 1920, 1260, 960, 410}}) {
+    SCOPED_TRACE(c.dpi);
+    const RECT r = initial_window_rect(main_window(), c.dpi, c.work);
+    EXPECT_EQ(r.right - r.left, c.width);
+    EXPECT_EQ(r.bottom - r.top, c.height);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.top, c.top);
+  }
 }
 
 TEST(WindowFrame, ASmallScreenShowsTheTopLeftCorner) {
