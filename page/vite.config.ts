@@ -4,6 +4,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+import { firstScreen } from './boot/firstScreenPlugin.ts';
 import { dxfFonts } from './viewers/dxf/build/dxfFontsPlugin.ts';
 
 // The UI kit's name and version, for the about panel. Its manifest is not among the package's
@@ -14,8 +15,9 @@ function uiKitLabel(): string {
   return `Mantine ${manifest.version as string}`;
 }
 
-// The start-up chunk and its style sheets, fetched with the document: the entry imports them
-// only after the document's own boot screen has painted.
+// The start-up chunk, fetched with the document: the entry imports it only after the document's
+// first screen has painted. Its style sheets are the document's own: the sign-in screen that
+// the document draws before any script runs is set with them.
 const START_UP = /app\/start\.tsx$/;
 
 function preloadStartUp(): Plugin {
@@ -36,7 +38,7 @@ function preloadStartUp(): Plugin {
           },
           ...[...(chunk.viteMetadata?.importedCss ?? [])].map((file) => ({
             tag: 'link',
-            attrs: { rel: 'preload', as: 'style', crossorigin: '', href: `./${file}` },
+            attrs: { rel: 'stylesheet', crossorigin: '', href: `./${file}` },
             injectTo: 'head' as const,
           })),
         ]);
@@ -48,7 +50,7 @@ function preloadStartUp(): Plugin {
 export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
-  plugins: [react(), preloadStartUp(), dxfFonts()],
+  plugins: [react(), preloadStartUp(), firstScreen(), dxfFonts()],
   define: {
     __UI_KIT__: JSON.stringify(uiKitLabel()),
   },
