@@ -15,9 +15,8 @@ function uiKitLabel(): string {
   return `Mantine ${manifest.version as string}`;
 }
 
-// The start-up chunk, fetched with the document: the entry imports it only after the document's
-// first screen has painted. Its style sheets are the document's own: the sign-in screen that
-// the document draws before any script runs is set with them.
+// The start-up chunk and its style sheets, fetched with the document: the entry imports them
+// only after the document's first screen has painted.
 const START_UP = /app\/start\.tsx$/;
 
 function preloadStartUp(): Plugin {
@@ -38,7 +37,7 @@ function preloadStartUp(): Plugin {
           },
           ...[...(chunk.viteMetadata?.importedCss ?? [])].map((file) => ({
             tag: 'link',
-            attrs: { rel: 'stylesheet', crossorigin: '', href: `./${file}` },
+            attrs: { rel: 'preload', as: 'style', crossorigin: '', href: `./${file}` },
             injectTo: 'head' as const,
           })),
         ]);
