@@ -162,8 +162,9 @@ export function SignInScreen() {
                 )}
                 <TextInput
                   id="auth-email"
-                  // The screen is there to take an address: typing can start at once.
-                  autoFocus
+                  // The screen is there to take an address: typing can start at once. Taking
+                  // over the document's screen, the focus stays where the user had it there.
+                  autoFocus={!carried}
                   type="email"
                   label={t('auth.email')}
                   placeholder="you@example.com"
