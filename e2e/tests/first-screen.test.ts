@@ -1,6 +1,6 @@
 // The sign-in screen as the host document draws it before the page's script runs, and the page
-// taking it over: the look chosen from storage, what was typed carried over, a submit before
-// the takeover going nowhere, and a stored session showing the boot splash instead.
+// taking it over: the look chosen from storage, what was typed and asked for carried over, a
+// submit before the takeover going nowhere, and a stored session showing the boot splash.
 import type { BrowserContext, BrowserContextOptions, Page, Route } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { signIn, useHub } from '../support/hub.ts';
@@ -178,6 +178,7 @@ describe('the takeover', () => {
 
     await page.fill('#auth-email', 'early@example.com');
     await page.click('#auth-to-sign-up');
+    await page.click('#auth-lang-btn');
     // Every way to submit before the takeover: the (disabled) button, a scripted submit as a
     // password manager might make, and Enter in the password field, which keeps the focus.
     await page.click('#auth-submit-btn', { force: true });
@@ -194,6 +195,11 @@ describe('the takeover', () => {
     expect(await page.inputValue('#auth-email')).toBe('early@example.com');
     expect(await page.inputValue('#auth-password')).toBe('early-secret-1');
     expect(await page.evaluate(() => document.activeElement?.id)).toBe('auth-password');
+    // The language asked for on the document's screen, in the mode asked for there.
+    await page.waitForFunction(() => document.documentElement.lang === 'en');
+    expect(await page.textContent('#signin-screen .ys-signin__title')).toBe(
+      'Create your Corvane account',
+    );
     const watch = await page.evaluate(() => {
       const state = (
         window as unknown as { headingWatch: { gap: boolean; headings: Set<Element> } }
