@@ -66,11 +66,18 @@ const DARK_SURFACE = 'rgb(15, 22, 25)';
 const LIGHT_SURFACE = 'rgb(247, 249, 250)';
 
 describe('the sign-in screen the document draws', () => {
-  const looks = [
+  const looks: {
+    name: string;
+    storage: Record<string, string>;
+    system: 'dark' | 'light';
+    look: { lang: string; scheme: string };
+    heading: string;
+    surface: string;
+  }[] = [
     {
       name: 'nothing stored: Chinese, dark',
       storage: {},
-      system: 'dark' as const,
+      system: 'dark',
       look: { lang: 'zh-CN', scheme: 'dark' },
       heading: '欢迎回来',
       surface: DARK_SURFACE,
@@ -78,7 +85,7 @@ describe('the sign-in screen the document draws', () => {
     {
       name: 'English and light stored',
       storage: { 'corvane-locale': 'en', 'corvane-theme': '"light"' },
-      system: 'dark' as const,
+      system: 'dark',
       look: { lang: 'en', scheme: 'light' },
       heading: 'Welcome back',
       surface: LIGHT_SURFACE,
@@ -86,7 +93,7 @@ describe('the sign-in screen the document draws', () => {
     {
       name: 'the system scheme, light, and an unknown language',
       storage: { 'corvane-locale': 'fr', 'corvane-theme': '"system"' },
-      system: 'light' as const,
+      system: 'light',
       look: { lang: 'zh-CN', scheme: 'light' },
       heading: '欢迎回来',
       surface: LIGHT_SURFACE,
@@ -94,7 +101,7 @@ describe('the sign-in screen the document draws', () => {
     {
       name: 'an unreadable theme',
       storage: { 'corvane-locale': 'en', 'corvane-theme': 'light' },
-      system: 'light' as const,
+      system: 'light',
       look: { lang: 'en', scheme: 'dark' },
       heading: 'Welcome back',
       surface: DARK_SURFACE,
@@ -182,7 +189,9 @@ describe('the takeover', () => {
     // Every way to submit before the takeover: the (disabled) button, a scripted submit as a
     // password manager might make, and Enter in the password field, which keeps the focus.
     await page.click('#auth-submit-btn', { force: true });
-    await page.evaluate(() => document.querySelector('#first-screen form')!.requestSubmit());
+    await page.evaluate(() =>
+      document.querySelector<HTMLFormElement>('#first-screen form')!.requestSubmit(),
+    );
     await page.fill('#auth-password', 'early-secret-1');
     await page.press('#auth-password', 'Enter');
     await page.waitForTimeout(200);
