@@ -4,6 +4,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+import { firstScreen } from './boot/firstScreenPlugin.ts';
 import { dxfFonts } from './viewers/dxf/build/dxfFontsPlugin.ts';
 
 // The UI kit's name and version, for the about panel. Its manifest is not among the package's
@@ -15,7 +16,7 @@ function uiKitLabel(): string {
 }
 
 // The start-up chunk and its style sheets, fetched with the document: the entry imports them
-// only after the document's own boot screen has painted.
+// only after the document's first screen has painted.
 const START_UP = /app\/start\.tsx$/;
 
 function preloadStartUp(): Plugin {
@@ -48,7 +49,7 @@ function preloadStartUp(): Plugin {
 export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
-  plugins: [react(), preloadStartUp(), dxfFonts()],
+  plugins: [react(), preloadStartUp(), firstScreen(), dxfFonts()],
   define: {
     __UI_KIT__: JSON.stringify(uiKitLabel()),
   },

@@ -3,6 +3,7 @@
 // that paint, having been fetched alongside the document meanwhile. Running it first would keep
 // the window blank while the browser works through it.
 import '../assets/boot.css';
+import '../boot/firstScreen.css';
 import inter400 from '@fontsource/inter/files/inter-latin-400-normal.woff2?url';
 import inter600 from '@fontsource/inter/files/inter-latin-600-normal.woff2?url';
 import inter700 from '@fontsource/inter/files/inter-latin-700-normal.woff2?url';

@@ -11,29 +11,48 @@ import {
   TextInput,
   Title,
 } from '@mantine/core';
-import { useState, type FormEvent } from 'react';
+import { useLayoutEffect, useState, type FormEvent } from 'react';
 import { InvitationInvalid, useSignIn, useSignUp } from '../../../data/auth';
 import { errorText } from '../../../i18n/format';
 import { toggleLanguage } from '../../../i18n/i18n';
 import { nextLanguage, OWN_NAMES } from '../../../i18n/languages';
 import { useTexts } from '../../../i18n/useTexts';
 import { Icon } from '../../../kit/icons';
+import { firstScreenInput, takeOverFirstScreen, type SignInMode } from './firstScreen';
 import { HeroPanel } from './HeroPanel';
 
-type Mode = 'sign-in' | 'sign-up';
+type Mode = SignInMode;
+
+/**
+ * Takes the place of the document's own copy of this screen in the commit that first draws
+ * this one, with what was typed there. Fields are read again here: typing may have gone on
+ * between the render and this commit.
+ */
+function useFirstScreenTakeOver(setEmail: (v: string) => void, setPassword: (v: string) => void) {
+  useLayoutEffect(() => {
+    const input = firstScreenInput();
+    if (!input) return;
+    setEmail(input.email);
+    setPassword(input.password);
+    takeOverFirstScreen();
+    if (input.languageToggled) void toggleLanguage();
+  }, [setEmail, setPassword]);
+}
 
 export function SignInScreen() {
   const { t, language } = useTexts();
-  const [mode, setMode] = useState<Mode>('sign-in');
+  const [carried] = useState(firstScreenInput);
+  const [mode, setMode] = useState<Mode>(carried?.mode ?? 'sign-in');
   const [inviteCode, setInviteCode] = useState('');
   const [displayName, setDisplayName] = useState('');
-  const [email, setEmail] = useState('');
-  const [password, setPassword] = useState('');
+  const [email, setEmail] = useState(carried?.email ?? '');
+  const [password, setPassword] = useState(carried?.password ?? '');
   const [error, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const signIn = useSignIn();
   const signUp = useSignUp();
   const busy = signIn.isPending || signUp.isPending;
+  useFirstScreenTakeOver(setEmail, setPassword);
 
   const switchMode = (next: Mode) => {
     setMode(next);
@@ -143,8 +162,9 @@ export function SignInScreen() {
                 )}
                 <TextInput
                   id="auth-email"
-                  // The screen is there to take an address: typing can start at once.
-                  autoFocus
+                  // The screen is there to take an address: typing can start at once. Taking
+                  // over the document's screen, the focus stays where the user had it there.
+                  autoFocus={!carried}
                   type="email"
                   label={t('auth.email')}
                   placeholder="you@example.com"

@@ -1,0 +1,93 @@
+// Runs as a classic script while the host document is parsed, before its first paint and long
+// before the page's own script: chooses what the document shows first.
+//
+// A stored session may still be valid, and a signed-in user must never see the sign-in screen
+// flash by: the document's boot splash stays. Without one, the page is going to show the
+// sign-in screen, so the document shows the copy of it rendered at build time in the look the
+// page will choose (language, colour scheme, window chrome), with the root attributes the page
+// would set. The page takes that copy over when its own screen is drawn; until then the copy
+// keeps what is typed, notes the mode and language asked for, and never submits.
+import { storedLanguage } from '../i18n/languages';
+
+// The keys and values the page reads at start (session, colour scheme), kept in step with it by
+// the end-to-end tests of the first screen.
+const AUTH_KEY = 'corvane-auth';
+const THEME_KEY = 'corvane-theme';
+
+function storage(): Storage | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+function storedScheme(store: Storage | undefined): 'dark' | 'light' {
+  let choice: unknown = 'dark';
+  try {
+    const raw = store?.getItem(THEME_KEY);
+    if (raw != null) choice = JSON.parse(raw);
+  } catch {
+    choice = 'dark';
+  }
+  if (choice === 'light') return 'light';
+  if (choice !== 'system') return 'dark';
+  try {
+    return window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
+  } catch {
+    return 'dark';
+  }
+}
+
+function mayHaveSession(store: Storage | undefined): boolean {
+  try {
+    return store?.getItem(AUTH_KEY) != null;
+  } catch {
+    return true;
+  }
+}
+
+/** Notes on the copy what the page must carry over; nothing here may submit or navigate. */
+function holdInteractions(screen: HTMLElement): void {
+  screen.addEventListener('submit', (event) => event.preventDefault(), true);
+  screen.addEventListener(
+    'click',
+    (event) => {
+      const target = event.target instanceof Element ? event.target : null;
+      if (target?.closest('#auth-to-sign-up')) screen.dataset.mode = 'sign-up';
+      else if (target?.closest('#auth-to-sign-in')) screen.dataset.mode = 'sign-in';
+      else if (target?.closest('#auth-lang-btn')) {
+        screen.dataset.languageToggled = screen.dataset.languageToggled ? '' : 'yes';
+      }
+    },
+    true,
+  );
+}
+
+function showFirstScreen(): void {
+  const store = storage();
+  if (mayHaveSession(store)) return;
+  const language = storedLanguage(store);
+  const scheme = storedScheme(store);
+  const chrome = window.__CORVANE__ ? 'frameless' : 'browser';
+  const variant = `${language}.${scheme}.${chrome}`;
+  const template = Array.from(
+    document.querySelectorAll<HTMLTemplateElement>('template[data-first-screen]'),
+  ).find((candidate) => candidate.dataset.firstScreen?.split(' ').includes(variant));
+  const screen = template?.content.firstElementChild?.cloneNode(true);
+  if (!(screen instanceof HTMLElement)) return;
+
+  const root = document.documentElement;
+  root.lang = language;
+  root.setAttribute('data-corvane-theme', 'classic');
+  root.setAttribute('data-mantine-color-scheme', scheme);
+  root.setAttribute('data-corvane-scheme', scheme);
+  root.setAttribute('data-window-chrome', chrome);
+  root.setAttribute('data-first-screen', 'sign-in');
+
+  holdInteractions(screen);
+  template!.after(screen);
+  screen.querySelector<HTMLInputElement>('#auth-email')?.focus();
+}
+
+showFirstScreen();

@@ -1,0 +1,115 @@
+// Build step: puts the sign-in screen into the host document, so that a signed-out user sees it
+// at the document's first paint instead of after the page's script has run.
+//
+// The screen is rendered from the live components (app/screens/signin/prerender.tsx) in every
+// look; looks whose markup is the same share one template. The kit's theme variables, which
+// the kit's provider would otherwise add only when the page runs, go into the head once. The
+// chooser (firstScreen.ts) is built as a classic script under assets/: the shell's content
+// policy allows no inline script.
+import { createHash } from 'node:crypto';
+import path from 'node:path';
+import { build, createServer, type Plugin, type Rollup } from 'vite';
+import type { SignInVariant } from '../app/screens/signin/prerender';
+
+const PRERENDER_ENTRY = '/app/screens/signin/prerender.tsx';
+const CHOOSER_ENTRY = path.join(import.meta.dirname, 'firstScreen.ts');
+
+const KIT_STYLES = /<style data-mantine-styles[^>]*>[\s\S]*?<\/style>/g;
+// Resource hints the renderer adds (the logo); the document's own links cover them.
+const HINTS = /<link [^>]*\/>/g;
+
+export interface FirstScreenMarkup {
+  /** The kit's variables, shared by every look. */
+  styles: string;
+  /** One template per distinct markup, tagged with the looks (language.scheme.chrome) it serves. */
+  templates: string;
+}
+
+/** Groups rendered looks by their markup and lifts the kit's styles out of them. */
+export function firstScreenMarkup(variants: readonly SignInVariant[]): FirstScreenMarkup {
+  let styles = '';
+  const looks = new Map<string, string[]>();
+  for (const variant of variants) {
+    const found = variant.html.match(KIT_STYLES)?.join('') ?? '';
+    if (styles && found !== styles) throw new Error('first screen: the kit styles differ by look');
+    styles = found;
+    const markup = variant.html.replace(KIT_STYLES, '').replace(HINTS, '');
+    const look = `${variant.language}.${variant.scheme}.${variant.chrome}`;
+    looks.set(markup, [...(looks.get(markup) ?? []), look]);
+  }
+  const templates = [...looks]
+    .map(
+      ([markup, names]) =>
+        `<template data-first-screen="${names.join(' ')}">` +
+        `<div id="first-screen" class="ys-first-screen">${markup}</div></template>`,
+    )
+    .join('');
+  return { styles, templates };
+}
+
+async function renderVariants(root: string): Promise<SignInVariant[]> {
+  const server = await createServer({
+    configFile: false,
+    root,
+    logLevel: 'error',
+    appType: 'custom',
+    optimizeDeps: { noDiscovery: true, include: [] },
+    server: { middlewareMode: true, hmr: false, ws: false },
+  });
+  try {
+    const module = (await server.ssrLoadModule(PRERENDER_ENTRY)) as {
+      renderSignInVariants: () => Promise<SignInVariant[]>;
+    };
+    return await module.renderSignInVariants();
+  } finally {
+    await server.close();
+  }
+}
+
+async function buildChooser(root: string): Promise<string> {
+  const output = (await build({
+    configFile: false,
+    root,
+    logLevel: 'error',
+    build: {
+      write: false,
+      minify: true,
+      lib: { entry: CHOOSER_ENTRY, formats: ['iife'], name: 'corvaneFirstScreen' },
+    },
+  })) as Rollup.RollupOutput[];
+  const chunk = output[0]?.output.find((file) => file.type === 'chunk');
+  if (!chunk || chunk.type !== 'chunk') throw new Error('first screen: the chooser did not build');
+  return chunk.code;
+}
+
+export function firstScreen(): Plugin {
+  let root = '';
+  let markup: FirstScreenMarkup | undefined;
+  let chooserFile = '';
+  return {
+    name: 'corvane-first-screen',
+    apply: 'build',
+    configResolved(config) {
+      root = config.root;
+    },
+    async buildStart() {
+      const [variants, chooser] = await Promise.all([renderVariants(root), buildChooser(root)]);
+      markup = firstScreenMarkup(variants);
+      const hash = createHash('sha256').update(chooser).digest('base64url').slice(0, 8);
+      chooserFile = `assets/first-screen-${hash}.js`;
+      this.emitFile({ type: 'asset', fileName: chooserFile, source: chooser });
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler(html) {
+        if (!markup) return html;
+        return html
+          .replace('</head>', `${markup.styles}</head>`)
+          .replace(
+            /<body>\s*/,
+            (body) => `${body}${markup!.templates}<script src="./${chooserFile}"></script>\n    `,
+          );
+      },
+    },
+  };
+}
