@@ -1,0 +1,134 @@
+// Web-process side of the asset hand-over: the page's read(path, done) asks the shell for a
+// page asset; the shell answers with the whole file in a sealed memory file, which is mapped
+// here and handed to the page as an ArrayBuffer over the mapping, without a copy in between.
+#include "shell/platform/linux/web_extension/page_asset_extension.hpp"
+
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "shell/platform/linux/gobject_ref.hpp"
+#include "shell/platform/linux/page_asset_handover.hpp"
+
+namespace {
+
+using corvane::shell::platform::GErrorPtr;
+using corvane::shell::platform::GRef;
+using corvane::shell::platform::kPageAssetFunction;
+using corvane::shell::platform::kPageAssetReplyMessage;
+using corvane::shell::platform::kPageAssetRequestMessage;
+using corvane::shell::platform::out;
+
+WebKitWebExtension* g_extension = nullptr;
+
+struct Mapping {
+  void* at;
+  std::size_t size;
+};
+
+void fail(JSCValue* done, guint status, const char* text) {
+  const GRef<JSCValue> result(
+      jsc_value_function_call(done, G_TYPE_UINT, status, G_TYPE_STRING, text, G_TYPE_NONE));
+}
+
+// The memory file as a new ArrayBuffer of `context`, or nothing (errno set). The mapping is
+// private and writable, as the page may write into its buffer; its pages are populated now so
+// that the bytes are in this process when the page gets them. Only sealed files are taken: the
+// size must not change under the mapping.
+GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
+  const int seals = fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)) != (F_SEAL_SHRINK | F_SEAL_WRITE)) {
+    errno = EPERM;
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size < 0) return nullptr;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size == 0) return GRef<JSCValue>(jsc_context_evaluate(context, "new ArrayBuffer(0)", -1));
+  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (at == MAP_FAILED) return nullptr;
+  auto* mapping = new Mapping{at, size};
+  return GRef<JSCValue>(jsc_value_new_array_buffer(
+      context, at, size,
+      [](gpointer p) {
+        auto* m = static_cast<Mapping*>(p);
+        munmap(m->at, m->size);
+        delete m;
+      },
+      mapping));
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer user_data) {
+  const GRef<JSCValue> done(JSC_VALUE(user_data));  // the reference read_from_page took
+  GErrorPtr error;
+  const GRef<WebKitUserMessage> reply(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, out(error)));
+  if (!reply) {
+    fail(done.get(), 500, error ? error->message : "the shell did not answer");
+    return;
+  }
+  GVariant* params = webkit_user_message_get_parameters(reply.get());
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(us)"))) {
+    fail(done.get(), 500, "malformed reply from the shell");
+    return;
+  }
+  guint status = 0;
+  const char* text = nullptr;
+  g_variant_get(params, "(u&s)", &status, &text);
+  if (status != 200) {
+    fail(done.get(), status, text);
+    return;
+  }
+  GUnixFDList* fds = webkit_user_message_get_fd_list(reply.get());
+  const int fd = fds != nullptr && g_unix_fd_list_get_length(fds) == 1
+                     ? g_unix_fd_list_get(fds, 0, nullptr)
+                     : -1;
+  if (fd < 0) {
+    fail(done.get(), 500, "malformed reply from the shell");
+    return;
+  }
+  const GRef<JSCValue> bytes = array_buffer_of(jsc_value_get_context(done.get()), fd);
+  const int saved = errno;
+  close(fd);  // the mapping keeps the file
+  if (!bytes) {
+    fail(done.get(), 500, std::strerror(saved));
+    return;
+  }
+  const GRef<JSCValue> called(jsc_value_function_call(done.get(), G_TYPE_UINT, 200u, JSC_TYPE_VALUE,
+                                                      bytes.get(), G_TYPE_NONE));
+}
+
+// read(path, done): `path` is the asset's URL path, still percent-encoded.
+void read_from_page(const char* path, JSCValue* done, gpointer page_id_ptr) {
+  if (done == nullptr || !jsc_value_is_function(done)) return;
+  WebKitWebPage* page = webkit_web_extension_get_page(g_extension, GPOINTER_TO_UINT(page_id_ptr));
+  if (page == nullptr) {
+    fail(done, 500, "the page is gone");
+    return;
+  }
+  WebKitUserMessage* message = webkit_user_message_new(
+      kPageAssetRequestMessage, g_variant_new("(s)", path != nullptr ? path : ""));
+  // The sent message is floating and taken by the call; on_reply owns the reference to `done`.
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_reply,
+                                       corvane::shell::platform::add_ref(done).release());
+}
+
+}  // namespace
+
+void define_page_asset_function(WebKitWebExtension* extension, WebKitWebPage* page,
+                                JSCContext* context, JSCValue* global) {
+  g_extension = extension;
+  const GRef<JSCValue> fn(
+      jsc_value_new_function(context, kPageAssetFunction, G_CALLBACK(read_from_page),
+                             GUINT_TO_POINTER(static_cast<guint>(webkit_web_page_get_id(page))),
+                             nullptr, G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE));
+  // Fixed for the document's life and not enumerated; it reads nothing the page could not
+  // fetch from its own origin.
+  jsc_value_object_define_property_data(global, kPageAssetFunction,
+                                        static_cast<JSCValuePropertyFlags>(0), fn.get());
+}
