@@ -1,16 +1,16 @@
 // Web-process side of the asset hand-over: the page's read(path, done) asks the shell for a
-// page asset; the shell answers with the whole file in a sealed memory file, which is mapped
-// here and handed to the page as an ArrayBuffer over the mapping, without a copy in between.
+// page asset; the shell answers with the whole file in a sealed memory file, which is read here
+// in one go into the ArrayBuffer handed to the page.
 #include "shell/platform/linux/web_extension/page_asset_extension.hpp"
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "shell/platform/linux/gobject_ref.hpp"
 #include "shell/platform/linux/page_asset_handover.hpp"
@@ -26,20 +26,16 @@ using corvane::shell::platform::out;
 
 WebKitWebExtension* g_extension = nullptr;
 
-struct Mapping {
-  void* at;
-  std::size_t size;
-};
-
 void fail(JSCValue* done, guint status, const char* text) {
   const GRef<JSCValue> result(
       jsc_value_function_call(done, G_TYPE_UINT, status, G_TYPE_STRING, text, G_TYPE_NONE));
 }
 
-// The memory file as a new ArrayBuffer of `context`, or nothing (errno set). The mapping is
-// private and writable, as the page may write into its buffer; its pages are populated now so
-// that the bytes are in this process when the page gets them. Only sealed files are taken: the
-// size must not change under the mapping.
+// The memory file's bytes in a new ArrayBuffer of `context`, or nothing (errno set). JSC keeps
+// every ArrayBuffer's bytes in its caged heap: a buffer over a mapping of the file would need
+// the cage switched off, which the web process forbids (and aborts on). So the buffer is the
+// context's own and the kernel reads the file into it: one copy, with no piece-by-piece
+// transport. Only sealed files are taken: the size must not change while they are read.
 GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
   const int seals = fcntl(fd, F_GET_SEALS);
   if (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)) != (F_SEAL_SHRINK | F_SEAL_WRITE)) {
@@ -49,18 +45,27 @@ GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < 0) return nullptr;
   const auto size = static_cast<std::size_t>(st.st_size);
-  if (size == 0) return GRef<JSCValue>(jsc_context_evaluate(context, "new ArrayBuffer(0)", -1));
-  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (at == MAP_FAILED) return nullptr;
-  auto* mapping = new Mapping{at, size};
-  return GRef<JSCValue>(jsc_value_new_array_buffer(
-      context, at, size,
-      [](gpointer p) {
-        auto* m = static_cast<Mapping*>(p);
-        munmap(m->at, m->size);
-        delete m;
-      },
-      mapping));
+  const std::string make = "new ArrayBuffer(" + std::to_string(size) + ")";
+  GRef<JSCValue> buffer(jsc_context_evaluate(context, make.c_str(), -1));
+  if (jsc_context_get_exception(context) != nullptr || !buffer ||
+      !jsc_value_is_array_buffer(buffer.get())) {
+    jsc_context_clear_exception(context);
+    errno = ENOMEM;
+    return nullptr;
+  }
+  gsize length = 0;
+  auto* at = static_cast<char*>(jsc_value_array_buffer_get_data(buffer.get(), &length));
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, at + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return nullptr;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return buffer;
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer user_data) {
@@ -94,7 +99,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer user_data) {
   }
   const GRef<JSCValue> bytes = array_buffer_of(jsc_value_get_context(done.get()), fd);
   const int saved = errno;
-  close(fd);  // the mapping keeps the file
+  close(fd);
   if (!bytes) {
     fail(done.get(), 500, std::strerror(saved));
     return;
