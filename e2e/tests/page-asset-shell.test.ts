@@ -119,11 +119,11 @@ interface HandedOver {
   length?: number;
   sha256?: string;
   text?: string;
-  written?: boolean;
+  transferable?: boolean;
 }
 
-// Reads `urlPath` through the hand-over; reports the bytes' digest, then writes into the buffer
-// (the page owns it) and reports whether the write landed.
+// Reads `urlPath` through the hand-over; reports the bytes' digest and whether the buffer is an
+// ordinary one of the page's: it can be transferred (to a worker, say) like any other.
 const readThroughHandOver = (urlPath: string) =>
   shell.executeAsync<HandedOver | string>(
     `const [path, done] = arguments;
@@ -131,14 +131,13 @@ const readThroughHandOver = (urlPath: string) =>
      window.__corvanePageAsset(path, (status, result) => {
        if (!(result instanceof ArrayBuffer)) return done({ status, text: String(result) });
        crypto.subtle.digest('SHA-256', result).then((d) => {
-         const view = new Uint8Array(result);
-         const first = view[0];
-         view[0] = first ^ 255;
+         const length = result.byteLength;
+         const moved = structuredClone(result, { transfer: [result] });
          done({
            status,
-           length: result.byteLength,
+           length,
            sha256: Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, '0')).join(''),
-           written: view[0] === (first ^ 255),
+           transferable: result.byteLength === 0 && moved.byteLength === length,
          });
        }, (e) => done(String(e)));
      });`,
@@ -147,14 +146,14 @@ const readThroughHandOver = (urlPath: string) =>
 
 describe('the asset hand-over in the shell', () => {
   it('gives the exact bytes of a bundle file, in a buffer of the page’s own', async () => {
-    // Twice: the first read's write must not reach the file or the next read.
+    // Twice: each read is a buffer of its own, the same bytes.
     for (let i = 0; i < 2; i++) {
       for (const name of ['assets/model.wasm', 'assets/blob.bin']) {
         expect(await readThroughHandOver(`/${name}`)).toEqual({
           status: 200,
           length: files[name]!.length,
           sha256: sha256(files[name]!),
-          written: true,
+          transferable: true,
         });
       }
     }

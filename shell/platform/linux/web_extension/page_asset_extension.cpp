@@ -1,6 +1,6 @@
 // Web-process side of the asset hand-over: the page's read(path, done) asks the shell for a
 // page asset; the shell answers with the whole file in a sealed memory file, which is read here
-// in one go into the ArrayBuffer handed to the page.
+// into the ArrayBuffer handed to the page.
 #include "shell/platform/linux/web_extension/page_asset_extension.hpp"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -31,11 +32,38 @@ void fail(JSCValue* done, guint status, const char* text) {
       jsc_value_function_call(done, G_TYPE_UINT, status, G_TYPE_STRING, text, G_TYPE_NONE));
 }
 
+// Reads `size` bytes at `offset` of `fd` into `into`; false on failure (errno set).
+bool read_at(int fd, char* into, std::size_t size, std::size_t offset) {
+  while (size > 0) {
+    const ssize_t n = pread(fd, into, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    into += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+GRef<JSCValue> evaluate(JSCContext* context, const std::string& code) {
+  GRef<JSCValue> value(jsc_context_evaluate(context, code.c_str(), -1));
+  if (jsc_context_get_exception(context) != nullptr) {
+    jsc_context_clear_exception(context);
+    return nullptr;
+  }
+  return value;
+}
+
 // The memory file's bytes in a new ArrayBuffer of `context`, or nothing (errno set). JSC keeps
-// every ArrayBuffer's bytes in its caged heap: a buffer over a mapping of the file would need
-// the cage switched off, which the web process forbids (and aborts on). So the buffer is the
-// context's own and the kernel reads the file into it: one copy, with no piece-by-piece
-// transport. Only sealed files are taken: the size must not change while they are read.
+// every ArrayBuffer's bytes in its caged heap (a buffer over a mapping of the file would need
+// the cage switched off, which the web process forbids and aborts on), and it will not transfer
+// to a worker a buffer whose bytes C code has touched. So the page's buffer is JSC's own and
+// untouched from here: the file is read a few MiB at a time into a staging array the page never
+// sees, and JS copies each piece into place. Only sealed files are taken: the size must not
+// change while they are read.
 GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
   const int seals = fcntl(fd, F_GET_SEALS);
   if (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)) != (F_SEAL_SHRINK | F_SEAL_WRITE)) {
@@ -45,27 +73,34 @@ GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < 0) return nullptr;
   const auto size = static_cast<std::size_t>(st.st_size);
-  const std::string make = "new ArrayBuffer(" + std::to_string(size) + ")";
-  GRef<JSCValue> buffer(jsc_context_evaluate(context, make.c_str(), -1));
-  if (jsc_context_get_exception(context) != nullptr || !buffer ||
-      !jsc_value_is_array_buffer(buffer.get())) {
-    jsc_context_clear_exception(context);
+  constexpr std::size_t kPiece = 4 * 1024 * 1024;
+  const std::size_t piece = std::min(size, kPiece);
+  const GRef<JSCValue> target = evaluate(context, "new Uint8Array(" + std::to_string(size) + ")");
+  const GRef<JSCValue> stage = evaluate(context, "new Uint8Array(" + std::to_string(piece) + ")");
+  if (!target || !stage || !jsc_value_is_typed_array(target.get()) ||
+      !jsc_value_is_typed_array(stage.get())) {
     errno = ENOMEM;
     return nullptr;
   }
-  gsize length = 0;
-  auto* at = static_cast<char*>(jsc_value_array_buffer_get_data(buffer.get(), &length));
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd, at + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
+  gsize staged = 0;
+  auto* at = static_cast<char*>(jsc_value_typed_array_get_data(stage.get(), &staged));
+  for (std::size_t offset = 0; offset < size; offset += piece) {
+    const std::size_t n = std::min(piece, size - offset);
+    if (!read_at(fd, at, n, offset)) return nullptr;
+    const GRef<JSCValue> part(n == piece ? JSC_VALUE(g_object_ref(stage.get()))
+                                         : jsc_value_object_invoke_method(
+                                               stage.get(), "subarray", G_TYPE_UINT, 0u,
+                                               G_TYPE_UINT, static_cast<guint>(n), G_TYPE_NONE));
+    const GRef<JSCValue> ignored(
+        jsc_value_object_invoke_method(target.get(), "set", JSC_TYPE_VALUE, part.get(),
+                                       G_TYPE_DOUBLE, static_cast<double>(offset), G_TYPE_NONE));
+    if (jsc_context_get_exception(context) != nullptr) {
+      jsc_context_clear_exception(context);
+      errno = EIO;
       return nullptr;
     }
-    done += static_cast<std::size_t>(n);
   }
-  return buffer;
+  return GRef<JSCValue>(jsc_value_object_get_property(target.get(), "buffer"));
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer user_data) {
