@@ -72,9 +72,10 @@ PageResponse serve_page(const web_update::AssetSource& source, std::string_view 
 PageAsset read_page_asset(const web_update::AssetSource& source, std::string_view uri_path) {
   const std::string path = lookup_path(uri_path);
   if (!path.empty()) {
-    if (auto bytes = source.get(path)) return PageAsset{200, std::move(*bytes)};
+    if (auto file = source.file_of(path)) return PageAsset{200, std::move(*file), {}};
+    if (auto bytes = source.get(path)) return PageAsset{200, std::nullopt, std::move(*bytes)};
   }
-  return PageAsset{404, {}};
+  return PageAsset{404, std::nullopt, {}};
 }
 
 }  // namespace corvane::shell

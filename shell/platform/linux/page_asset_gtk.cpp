@@ -1,15 +1,19 @@
 // The shell's side of the asset hand-over: the web-process extension asks for a page asset by
-// path; the shell reads it with the page server's rules and answers with the whole file in a
-// sealed memory file, which the web process maps instead of receiving the bytes in pieces.
+// path; the shell finds it with the page server's rules and answers with the whole file in a
+// sealed memory file, which the web process reads instead of receiving the bytes in pieces. A
+// bundle file is copied into the memory file by the kernel; built-in page files are written.
 #include "shell/platform/linux/page_asset_gtk.hpp"
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "shell/platform/linux/gobject_ref.hpp"
 #include "shell/platform/linux/page_asset_handover.hpp"
@@ -24,32 +28,70 @@ struct Binding {
   const PageAssetReader* read;
 };
 
-// A memory file holding `bytes`, sealed so that its size and contents stay as handed over for
-// as long as the web process maps it; -1 on failure (errno set).
-int sealed_memory_file(const std::vector<std::uint8_t>& bytes) {
-  const int fd = memfd_create("corvane-page-asset", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  const auto* p = reinterpret_cast<const char*>(bytes.data());
-  std::size_t left = bytes.size();
+// Closes a descriptor on every way out, keeping errno.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd < 0) return;
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+bool write_all(int fd, const std::uint8_t* p, std::size_t left) {
   while (left > 0) {
     const ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const int saved = n < 0 ? errno : EIO;
-      close(fd);
-      errno = saved;
-      return -1;
+      if (n == 0) errno = EIO;
+      return false;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-    const int saved = errno;
-    close(fd);
-    errno = saved;
+  return true;
+}
+
+// Copies `size` bytes of `from` into `to` inside the kernel, without passing them through a
+// buffer of this process.
+bool copy_file(int from, int to, std::size_t size) {
+  off_t offset = 0;
+  while (static_cast<std::size_t>(offset) < size) {
+    const ssize_t n = sendfile(to, from, &offset, size - static_cast<std::size_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // the file shrank meanwhile
+      return false;
+    }
+  }
+  return true;
+}
+
+// A memory file holding the asset, sealed so that its size and contents stay as handed over
+// for as long as the web process reads it; -1 on failure (errno set, ENOENT when the bundle
+// file has gone since it was looked up).
+int sealed_memory_file(const PageAsset& asset) {
+  FdCloser memory{memfd_create("corvane-page-asset", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
+  if (memory.fd < 0) return -1;
+  if (asset.file) {
+    const FdCloser file{open(asset.file->c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    if (file.fd < 0 || fstat(file.fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+      errno = ENOENT;
+      return -1;
+    }
+    if (!copy_file(file.fd, memory.fd, static_cast<std::size_t>(st.st_size))) return -1;
+  } else if (!write_all(memory.fd, asset.bytes.data(), asset.bytes.size())) {
     return -1;
   }
-  return fd;
+  if (fcntl(memory.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+      0) {
+    return -1;
+  }
+  return memory.release();
 }
 
 void reply(WebKitUserMessage* message, guint32 status, const char* text,
@@ -84,12 +126,16 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     reply(message, static_cast<guint32>(asset.status), "not found");
     return TRUE;
   }
-  const int fd = sealed_memory_file(asset.bytes);
+  const int fd = sealed_memory_file(asset);
   if (fd < 0) {
-    reply(message, 500, std::strerror(errno));
+    if (errno == ENOENT) {
+      reply(message, 404, "not found");
+    } else {
+      reply(message, 500, std::strerror(errno));
+    }
     return TRUE;
   }
-  asset.bytes = {};  // the memory file holds them now
+  asset = {};  // the memory file holds the bytes now
   const GRef<GUnixFDList> fds(g_unix_fd_list_new());
   g_unix_fd_list_append(fds.get(), fd, nullptr);  // keeps a duplicate
   close(fd);
