@@ -121,6 +121,12 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   // bodies of calls taking the slower scheme path.
   if (exe) options.web_extension_dir = exe->parent_path() / "web-extensions";
   options.bridge_scheme = std::string(bridge::kIpcScheme);
+  // A development page comes from the dev server, which has its assets; the page fetches them.
+  if (!dev) {
+    options.page_assets = [&assets](std::string_view uri_path) {
+      return read_page_asset(assets, uri_path);
+    };
+  }
 
   const std::string csp = config.content_security_policy;
   options.schemes.emplace_back(

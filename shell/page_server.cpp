@@ -18,6 +18,14 @@ bool is_html(std::string_view path) {
   return mime_type_for(path).starts_with("text/html");
 }
 
+// The request path as the lookup takes it: decoded, without leading or trailing slashes.
+std::string lookup_path(std::string_view uri_path) {
+  std::string path = percent_decode(uri_path);
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 std::string percent_decode(std::string_view s) {
@@ -40,9 +48,7 @@ std::string percent_decode(std::string_view s) {
 
 PageResponse serve_page(const web_update::AssetSource& source, std::string_view uri_path,
                         std::string_view content_security_policy) {
-  std::string path = percent_decode(uri_path);
-  while (!path.empty() && path.front() == '/') path.erase(0, 1);
-  while (!path.empty() && path.back() == '/') path.pop_back();
+  const std::string path = lookup_path(uri_path);
 
   // A client-side route such as /jobs/42 has no file: the lookup falls back to index.html.
   if (auto found = web_update::lookup_page(source, path)) {
@@ -61,6 +67,15 @@ PageResponse serve_page(const web_update::AssetSource& source, std::string_view 
   const std::string_view text = "not found";
   missing.body.assign(text.begin(), text.end());
   return missing;
+}
+
+PageAsset read_page_asset(const web_update::AssetSource& source, std::string_view uri_path) {
+  const std::string path = lookup_path(uri_path);
+  if (!path.empty()) {
+    if (auto file = source.file_of(path)) return PageAsset{200, std::move(*file), {}};
+    if (auto bytes = source.get(path)) return PageAsset{200, std::nullopt, std::move(*bytes)};
+  }
+  return PageAsset{404, std::nullopt, {}};
 }
 
 }  // namespace corvane::shell

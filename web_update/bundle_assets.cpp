@@ -44,4 +44,15 @@ std::optional<std::vector<std::uint8_t>> BundleAssets::get(std::string_view key)
   return std::move(*bytes);
 }
 
+std::optional<std::filesystem::path> BundleAssets::file_of(std::string_view key) const {
+  const std::optional<std::filesystem::path> dir = active_dir_->get();
+  if (!dir) return std::nullopt;
+  const auto relative = bundle_relative_path(key);
+  if (!relative) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path file = *dir / *relative;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  return file;
+}
+
 }  // namespace corvane::web_update

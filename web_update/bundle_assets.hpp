@@ -22,6 +22,8 @@ class BundleAssets final : public AssetSource {
 
   // The bytes for `key` ("index.html", "/assets/x.js", ...), or nothing.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override;
+  // The active bundle's regular file for `key`, by get()'s rules; nothing for the built-in page.
+  std::optional<std::filesystem::path> file_of(std::string_view key) const override;
   // The listing always describes the built-in page.
   std::vector<std::string_view> paths() const override { return builtin_->paths(); }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -25,20 +26,24 @@ std::expected<std::vector<std::uint8_t>, std::string> read_whole_file(
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(error_text("cannot read", path));
   if (!S_ISREG(st.st_mode)) return std::unexpected("not a regular file: " + path.string());
-  // Read straight into a buffer of the file's size; grow only if the file grew meanwhile.
+  // Read straight into a buffer of the file's size; grow only if the file grew meanwhile. The end
+  // is confirmed through a small buffer of its own: growing the full one just to find nothing
+  // more would move every byte of a large file once again.
   std::vector<std::uint8_t> out(static_cast<std::size_t>(st.st_size));
   std::size_t filled = 0;
+  std::array<std::uint8_t, 16 * 1024> more{};
   while (true) {
-    if (filled == out.size()) out.resize(out.size() + 64 * 1024);
-    const ssize_t n = ::read(fd.get(), out.data() + filled, out.size() - filled);
+    const bool full = filled == out.size();
+    std::uint8_t* into = full ? more.data() : out.data() + filled;
+    const ssize_t n = ::read(fd.get(), into, full ? more.size() : out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(error_text("cannot read", path));
     }
     if (n == 0) break;
+    if (full) out.insert(out.end(), more.begin(), more.begin() + n);
     filled += static_cast<std::size_t>(n);
   }
-  out.resize(filled);
   return out;
 }
 

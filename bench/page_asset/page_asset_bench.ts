@@ -1,14 +1,14 @@
-// The page fetching one large asset: from the shell's page server (the asset lies in the active
-// web bundle of a portable copy, the same path every bundle file takes) against MiniBrowser
-// fetching the same file from a local HTTP server. WebKitWebDriver drives both and runs the same
-// probe script in each, which times a few whole fetches.
+// The page reading one large asset as bytes: in the shell through the page's asset loader (the
+// asset lies in the active web bundle of a portable copy; the loader takes the shell's
+// hand-over, which maps the whole file into the page) against MiniBrowser fetching the same
+// file from a local HTTP server. WebKitWebDriver drives both and runs the same probe script in
+// each, which times a few whole reads and checks each one's size and last bytes.
 //
-// What bounds the shell here is WebKit's custom-scheme path, not the page server: WebKit reads
-// the answer's stream 8 KiB at a time on the shell's main loop and sends each piece to the web
-// process in a shared-memory segment of its own (memfd_create, ftruncate, mmap, sendmsg, munmap
-// and close per piece, 12,800 pieces for 100 MiB); the web process then gathers those pieces
-// into the body, which costs more than linear time for arrayBuffer(). Over HTTP the network
-// process hands over far larger pieces.
+// Why the shell does not simply fetch: WebKit reads a custom-scheme answer 8 KiB at a time on
+// the shell's main loop and sends each piece to the web process in a shared-memory segment of
+// its own (12,800 pieces for 100 MiB), which held fetch().arrayBuffer() to about 40 MB/s. Over
+// HTTP the network process hands over far larger pieces.
+import { buildSync } from 'esbuild';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -17,7 +17,7 @@ import path from 'node:path';
 import { ShellSession } from '../../e2e/support/webdriver.ts';
 import { benchHome, median, MINIBROWSER, portableShell } from '../support/portable-shell.ts';
 const ASSET_BYTES = 100 * 1024 * 1024;
-const FETCHES = Number(process.env.BENCH_RUNS ?? 5);
+const READS = Number(process.env.BENCH_RUNS ?? 5);
 
 /** Bytes that do not compress and are not all alike, so nothing on the way can shortcut them. */
 function makeAsset(): Buffer {
@@ -32,13 +32,31 @@ function makeAsset(): Buffer {
   return asset;
 }
 
-/** Times whole fetches of the asset in the page; checks the size and the last bytes. */
-const PROBE = `const [runs, size, tail, done] = arguments;
+/** The page's asset loader, bundled as a script that puts it on the window. */
+function loaderScript(): string {
+  const built = buildSync({
+    entryPoints: [path.join(import.meta.dirname, '../../page/shell/pageAsset.ts')],
+    bundle: true,
+    format: 'iife',
+    globalName: 'corvanePageAsset',
+    write: false,
+  });
+  return built.outputFiles[0]!.text;
+}
+
+/** The shell's page reads through the loader, which must take the hand-over there. */
+const THROUGH_LOADER = `if (typeof window.__corvanePageAsset !== 'function') throw new Error('no hand-over');
+  const read = () => corvanePageAsset.loadPageAsset('./asset.bin');`;
+const THROUGH_FETCH = `const read = async () => (await fetch('./asset.bin', { cache: 'no-store' })).arrayBuffer();`;
+
+/** Times whole reads of the asset in the page; checks the size and the last bytes. */
+const probe = (readDefinition: string) => `const [runs, size, tail, done] = arguments;
 (async () => {
+  ${readDefinition}
   const times = [];
   for (let i = 0; i < runs; i++) {
     const t0 = performance.now();
-    const bytes = new Uint8Array(await (await fetch('./asset.bin', { cache: 'no-store' })).arrayBuffer());
+    const bytes = new Uint8Array(await read());
     times.push(performance.now() - t0);
     if (bytes.length !== size) throw new Error('got ' + bytes.length + ' bytes');
     const last = Array.from(bytes.subarray(size - 16), (b) => b.toString(16).padStart(2, '0')).join('');
@@ -47,11 +65,13 @@ const PROBE = `const [runs, size, tail, done] = arguments;
   return { times };
 })().then(done, (e) => done({ error: String(e) }));`;
 
-const INDEX_HTML = '<!doctype html><html><head><title>asset</title></head><body></body></html>';
+const INDEX_HTML =
+  '<!doctype html><html><head><title>asset</title><script src="loader.js"></script></head><body></body></html>';
 
 function writePage(dir: string, asset: Buffer): void {
   mkdirSync(dir, { recursive: true });
   writeFileSync(path.join(dir, 'index.html'), INDEX_HTML);
+  writeFileSync(path.join(dir, 'loader.js'), loaderScript());
   writeFileSync(path.join(dir, 'asset.bin'), asset);
 }
 
@@ -81,13 +101,19 @@ async function startServer(page: Map<string, { type: string; body: Buffer }>) {
 }
 
 /** Runs the probe in a browser started by WebKitWebDriver; `url` is loaded first if given. */
-async function measure(binary: string, env: Record<string, string>, tail: string, url?: string) {
+async function measure(
+  binary: string,
+  env: Record<string, string>,
+  probeScript: string,
+  tail: string,
+  url?: string,
+) {
   const session = await ShellSession.start({ binary, env });
   try {
     await session.command('POST', '/timeouts', { script: 600_000 });
     if (url) await session.command('POST', '/url', { url });
     await session.waitFor('return document.title === "asset"', 30_000);
-    const r = await session.executeAsync<Result>(PROBE, FETCHES, ASSET_BYTES, tail);
+    const r = await session.executeAsync<Result>(probeScript, READS, ASSET_BYTES, tail);
     if ('error' in r) throw new Error(`${path.basename(binary)}: ${r.error}`);
     return r.times.slice(1); // the first fetch warms both sides up
   } finally {
@@ -105,13 +131,14 @@ async function main(): Promise<void> {
   const server = await startServer(
     new Map([
       ['index.html', { type: 'text/html', body: Buffer.from(INDEX_HTML) }],
+      ['loader.js', { type: 'text/javascript', body: Buffer.from(loaderScript()) }],
       ['asset.bin', { type: 'application/octet-stream', body: asset }],
     ]),
   );
   const env = benchHome(path.join(root, 'home'));
   try {
-    const ours = median(await measure(shell, env, tail));
-    const base = median(await measure(MINIBROWSER, env, tail, server.url));
+    const ours = median(await measure(shell, env, probe(THROUGH_LOADER), tail));
+    const base = median(await measure(MINIBROWSER, env, probe(THROUGH_FETCH), tail, server.url));
     console.log(
       `bench page_asset_throughput: ${(ours / base).toFixed(2)}x (${ours.toFixed(0)} ms, ${mbps(ours).toFixed(0)} MB/s vs ${base.toFixed(0)} ms, ${mbps(base).toFixed(0)} MB/s for 100 MiB)`,
     );

@@ -1,11 +1,13 @@
 // Large files of the page origin in the real shell: a bundle file of tens of MiB reaches the
 // page byte for byte, with the same headers as any small file (its type, no caching, and the
-// content security policy on HTML answers only).
+// content security policy on HTML answers only); and through the shell's asset hand-over, which
+// gives the page origin's main frame exactly the files the page server has, and nothing else.
 import { createHash, randomBytes } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
+import { serveStatic, type StaticServer } from '../support/static-server.ts';
 import { ShellSession } from '../support/webdriver.ts';
 
 const VERSION = '9.0.0';
@@ -21,10 +23,12 @@ const files: Record<string, Buffer> = {
 const sha256 = (bytes: Buffer) => createHash('sha256').update(bytes).digest('hex');
 
 let shell: ShellSession;
+let homeRoot: string;
 
 beforeAll(async () => {
   // The active, confirmed web bundle is served from disk, as after an update.
   const home = makeShellHome('corvane-asset-home-');
+  homeRoot = home.root;
   const bundle = path.join(home.updatesDir, VERSION);
   for (const [name, bytes] of Object.entries(files)) {
     mkdirSync(path.dirname(path.join(bundle, name)), { recursive: true });
@@ -107,5 +111,98 @@ describe('the page server in the shell', () => {
     expect(html.type).toContain('text/html');
     expect(html.cache).toBe('no-store');
     expect(html.csp).toContain("script-src 'self' 'wasm-unsafe-eval'");
+  });
+});
+
+interface HandedOver {
+  status: number;
+  length?: number;
+  sha256?: string;
+  text?: string;
+  transferable?: boolean;
+}
+
+// Reads `urlPath` through the hand-over; reports the bytes' digest and whether the buffer is an
+// ordinary one of the page's: it can be transferred (to a worker, say) like any other.
+const readThroughHandOver = (urlPath: string) =>
+  shell.executeAsync<HandedOver | string>(
+    `const [path, done] = arguments;
+     if (typeof window.__corvanePageAsset !== 'function') return done('no hand-over');
+     window.__corvanePageAsset(path, (status, result) => {
+       if (!(result instanceof ArrayBuffer)) return done({ status, text: String(result) });
+       crypto.subtle.digest('SHA-256', result).then((d) => {
+         const length = result.byteLength;
+         const moved = structuredClone(result, { transfer: [result] });
+         done({
+           status,
+           length,
+           sha256: Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, '0')).join(''),
+           transferable: result.byteLength === 0 && moved.byteLength === length,
+         });
+       }, (e) => done(String(e)));
+     });`,
+    urlPath,
+  );
+
+describe('the asset hand-over in the shell', () => {
+  it('gives the exact bytes of a bundle file, in a buffer of the page’s own', async () => {
+    // Twice: each read is a buffer of its own, the same bytes.
+    for (let i = 0; i < 2; i++) {
+      for (const name of ['assets/model.wasm', 'assets/blob.bin']) {
+        expect(await readThroughHandOver(`/${name}`)).toEqual({
+          status: 200,
+          length: files[name]!.length,
+          sha256: sha256(files[name]!),
+          transferable: true,
+        });
+      }
+    }
+  });
+
+  it.each([
+    ['a route the page server answers with index.html', '/jobs/42'],
+    ['the root', '/'],
+    ['a missing file', '/assets/missing.bin'],
+    ['a path out of the bundle', '/../state.json'],
+    ['an escaped path out of the bundle', '/assets/%2e%2e/%2E%2E/state.json'],
+    ['an escaped separator out of the bundle', '/..%2fstate.json'],
+  ])('refuses %s', async (_, urlPath) => {
+    expect(await readThroughHandOver(urlPath)).toEqual({ status: 404, text: 'not found' });
+  });
+
+  describe('outside the page origin’s main frame', () => {
+    let server: StaticServer;
+    beforeAll(async () => {
+      const root = path.join(homeRoot, 'site');
+      mkdirSync(root, { recursive: true });
+      writeFileSync(
+        path.join(root, 'index.html'),
+        '<!doctype html><title>other</title><iframe src="corvane://localhost/index.html"></iframe>',
+      );
+      server = await serveStatic(root);
+    });
+    afterAll(async () => {
+      await server?.close();
+    });
+
+    it('is not offered to another origin, nor to a page-origin frame inside it', async () => {
+      await shell.command('POST', '/url', { url: `${server.url}/index.html` });
+      await shell.waitFor<boolean>("return document.title === 'other'");
+      expect(await shell.execute('return typeof window.__corvanePageAsset')).toBe('undefined');
+      const frame = await shell.command<Record<string, string>>('POST', '/element', {
+        using: 'css selector',
+        value: 'iframe',
+      });
+      await shell.command('POST', '/frame', { id: frame });
+      await shell.waitFor<boolean>("return document.title === 'assets'");
+      expect(await shell.execute('return window.location.href')).toBe(
+        'corvane://localhost/index.html',
+      );
+      expect(await shell.execute('return typeof window.__corvanePageAsset')).toBe('undefined');
+      await shell.command('POST', '/frame', { id: null });
+      await shell.command('POST', '/url', { url: 'corvane://localhost/' });
+      await waitForBridge(shell);
+      expect(await shell.execute('return typeof window.__corvanePageAsset')).toBe('function');
+    });
   });
 });

@@ -1,5 +1,6 @@
 // The STEP viewer inside the real shell under Xvfb: WebKit's WebGL draws the model, and the
-// importer's worker and WebAssembly come from the shell's page server. The viewer's own modules
+// importer's worker comes from the shell's page server, its WebAssembly through the shell's
+// asset hand-over. The viewer's own modules
 // are bundled here and mounted over the shell's page; its worker is the one built into the page.
 import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -23,10 +24,10 @@ let dir: string;
 
 /** The viewer and what it needs, as one script; its worker is the page's built one. */
 async function bundleViewer(): Promise<string> {
-  const worker = readdirSync(path.join(pageDist, 'assets')).find((f) =>
-    /^step\.worker-.*\.js$/.test(f),
-  );
-  if (!worker) throw new Error('the built page has no STEP worker: run make build');
+  const built = readdirSync(path.join(pageDist, 'assets'));
+  const worker = built.find((f) => /^step\.worker-.*\.js$/.test(f));
+  const wasm = built.find((f) => /^occt-import-js-.*\.wasm$/.test(f));
+  if (!worker || !wasm) throw new Error('the built page has no STEP worker: run make build');
   const viewers = path.join(repoRoot, 'page', 'viewers');
   return bundlePageScript(
     [
@@ -50,14 +51,20 @@ async function bundleViewer(): Promise<string> {
     {
       plugins: [
         {
-          // The page's bundler resolves the worker's URL at build time; here it is the built file.
+          // The page's bundler resolves the worker's and the WebAssembly's URLs at build time;
+          // here they are the built files, the WebAssembly read through the shell's hand-over.
           name: 'built-step-worker',
           setup(b) {
             b.onLoad({ filter: /stepClient\.ts$/ }, (args) => ({
-              contents: readFileSync(args.path, 'utf8').replace(
-                "new URL('./step.worker.ts', import.meta.url)",
-                `new URL('./assets/${worker}', location.href)`,
-              ),
+              contents: readFileSync(args.path, 'utf8')
+                .replace(
+                  "new URL('./step.worker.ts', import.meta.url)",
+                  `new URL('./assets/${worker}', location.href)`,
+                )
+                .replace(
+                  "import wasmUrl from 'occt-import-js/dist/occt-import-js.wasm?url';",
+                  `const wasmUrl = '/assets/${wasm}';`,
+                ),
               loader: 'ts',
             }));
           },

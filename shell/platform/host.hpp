@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,9 @@ struct WindowEvents {
   std::function<void(const std::string& url)> new_window_requested;
 };
 
+// The bytes of one page asset, by URL path (still percent-encoded).
+using PageAssetReader = std::function<PageAsset(std::string_view uri_path)>;
+
 struct HostOptions {
   WindowConfig window;
   std::string start_url;
@@ -106,6 +110,8 @@ struct HostOptions {
   // over in memory files. Without it those bodies travel as ordinary scheme requests.
   std::optional<std::filesystem::path> web_extension_dir;
   std::string bridge_scheme;
+  // With the extension: what the page origin's main frame reads through the asset hand-over.
+  PageAssetReader page_assets;
   WindowEvents events;
 };
 

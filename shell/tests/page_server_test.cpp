@@ -8,6 +8,7 @@
 
 using corvane::shell::PageResponse;
 using corvane::shell::percent_decode;
+using corvane::shell::read_page_asset;
 using corvane::shell::serve_page;
 using corvane::web_update::testing::MemoryAssets;
 
@@ -67,6 +68,28 @@ TEST(PageServer, HtmlAnswersCarryThePolicyAndNothingIsCached) {
 
 TEST(PageServer, WithoutAnIndexTheAnswerIsNotFound) {
   EXPECT_EQ(serve_page(source_of({}), "/x", "").status, 404);
+}
+
+TEST(PageAsset, GivesOnlyTheNamedFileWithoutFallingBackToAPage) {
+  const std::string binary("\0\xff\x01tail", 7);
+  const auto src = source_of({{"index.html", "root"},
+                              {"about.html", "about"},
+                              {"assets/model.wasm", binary},
+                              {"a b.bin", "spaced"}});
+  struct Case {
+    std::string_view uri;
+    int status;
+    std::string_view bytes;
+  };
+  for (const Case& c :
+       {Case{"/assets/model.wasm", 200, binary}, Case{"assets/model.wasm/", 200, binary},
+        Case{"/a%20b.bin", 200, "spaced"}, Case{"/index.html", 200, "root"}, Case{"/", 404, ""},
+        Case{"", 404, ""}, Case{"/about", 404, ""}, Case{"/jobs/42", 404, ""},
+        Case{"/assets/missing.wasm", 404, ""}}) {
+    const auto r = read_page_asset(src, c.uri);
+    EXPECT_EQ(r.status, c.status) << c.uri;
+    EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), c.bytes) << c.uri;
+  }
 }
 
 TEST(PercentDecode, DecodesValidEscapesAndKeepsBrokenOnes) {

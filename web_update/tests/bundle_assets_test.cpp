@@ -32,6 +32,7 @@ TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
 
   EXPECT_EQ(text(assets.get("index.html")), "builtin index");
   EXPECT_EQ(text(assets.get("assets/builtin-1234.js")), "builtin script");
+  EXPECT_FALSE(assets.file_of("index.html"));  // the built-in page has no files
 
   active->set(dir.path() / "0.3.0");  // as web_update_apply does
   const std::pair<const char*, const char*> cases[] = {
@@ -49,7 +50,15 @@ TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
       {"assets", "<nothing>"},  // a directory
       {"", "<nothing>"},
   };
-  for (const auto& [key, expected] : cases) EXPECT_EQ(text(assets.get(key)), expected) << key;
+  for (const auto& [key, expected] : cases) {
+    EXPECT_EQ(text(assets.get(key)), expected) << key;
+    // A reader that takes the file itself gets exactly the files get() reads.
+    const auto file = assets.file_of(key);
+    EXPECT_EQ(file.has_value(), std::string_view(expected) != "<nothing>") << key;
+    if (file) {
+      EXPECT_EQ(testing::read_file(*file), expected) << key;
+    }
+  }
 
   // Files are read afresh on every request.
   testing::write_file(dir.path() / "0.3.0/index.html", "changed");

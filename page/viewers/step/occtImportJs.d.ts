@@ -4,6 +4,8 @@ declare module 'occt-import-js' {
   import type { StepImporter } from './stepImport';
   const occtImportJs: (overrides?: {
     locateFile?: (file: string, prefix: string) => string;
+    /** The module's WebAssembly, when the caller has it: nothing is fetched then. */
+    wasmBinary?: ArrayBuffer | Uint8Array;
   }) => Promise<StepImporter>;
   export default occtImportJs;
 }

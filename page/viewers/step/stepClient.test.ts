@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { importStepModel, WORKER_FAILED } from './stepClient';
-import type { StepReply } from './stepProtocol';
+import type { StepReply, StepRequest } from './stepProtocol';
 
 /** A worker stand-in that records what it was sent and whether it was ended. */
 class FakeWorker {
@@ -24,19 +24,36 @@ function start() {
   return { worker, factory: () => worker as unknown as Worker };
 }
 
+const wasmOf =
+  (...bytes: number[]) =>
+  () =>
+    Promise.resolve(new Uint8Array(bytes).buffer);
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 describe('importing through the STEP worker', () => {
-  it('transfers a copy of the bytes, keeping the caller’s intact, and ends the worker on the answer', async () => {
+  it('transfers the importer’s WebAssembly and a copy of the bytes, keeping the caller’s intact, and ends the worker on the answer', async () => {
     const { worker, factory } = start();
     const bytes = new Uint8Array([1, 2, 3]);
-    const result = importStepModel(bytes, undefined, factory);
-    const [{ data, transfer }] = worker.sent as [{ data: Uint8Array; transfer: ArrayBuffer[] }];
-    expect(transfer).toEqual([data.buffer]);
-    expect(data.buffer).not.toBe(bytes.buffer);
-    expect([...data]).toEqual([1, 2, 3]);
+    const result = importStepModel(bytes, undefined, factory, wasmOf(0, 0x61, 0x73, 0x6d));
+    await settle();
+    const [{ data, transfer }] = worker.sent as [{ data: StepRequest; transfer: ArrayBuffer[] }];
+    expect(transfer).toEqual([data.wasm, data.file.buffer]);
+    expect([...new Uint8Array(data.wasm)]).toEqual([0, 0x61, 0x73, 0x6d]);
+    expect(data.file.buffer).not.toBe(bytes.buffer);
+    expect([...data.file]).toEqual([1, 2, 3]);
     worker.reply({ ok: true, meshes: [] });
     await expect(result).resolves.toEqual([]);
     expect(worker.terminate).toHaveBeenCalledTimes(1);
     expect([...bytes]).toEqual([1, 2, 3]);
+  });
+
+  it('fails when the WebAssembly cannot be read, ending the worker unsent', async () => {
+    const { worker, factory } = start();
+    const unreadable = () => Promise.reject(new Error('/assets/occt.wasm: 404'));
+    const result = importStepModel(new Uint8Array(1), undefined, factory, unreadable);
+    await expect(result).rejects.toThrow('/assets/occt.wasm: 404');
+    expect(worker.sent).toEqual([]);
+    expect(worker.terminate).toHaveBeenCalledTimes(1);
   });
 
   it.each([
@@ -49,7 +66,7 @@ describe('importing through the STEP worker', () => {
     ['an error event without a message', (w: FakeWorker) => w.fail(''), WORKER_FAILED],
   ])('fails on %s and ends the worker', async (_, happen, message) => {
     const { worker, factory } = start();
-    const result = importStepModel(new Uint8Array(1), undefined, factory);
+    const result = importStepModel(new Uint8Array(1), undefined, factory, wasmOf(0));
     happen(worker);
     await expect(result).rejects.toThrow(message);
     expect(worker.terminate).toHaveBeenCalledTimes(1);
@@ -59,11 +76,12 @@ describe('importing through the STEP worker', () => {
     const { worker, factory } = start();
     const gone = new AbortController();
     const settled = vi.fn();
-    importStepModel(new Uint8Array(1), gone.signal, factory).then(settled, settled);
+    importStepModel(new Uint8Array(1), gone.signal, factory, wasmOf(0)).then(settled, settled);
     gone.abort();
     expect(worker.terminate).toHaveBeenCalledTimes(1);
     worker.reply({ ok: true, meshes: [] });
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await settle();
     expect(settled).not.toHaveBeenCalled();
+    expect(worker.sent).toEqual([]); // given up before the WebAssembly arrived
   });
 });

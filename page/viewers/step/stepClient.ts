@@ -1,13 +1,20 @@
-// The page side of the STEP import: one fresh worker per file, handed a copy of the bytes (the
-// cached bytes stay intact) and ended as soon as it answers, fails, or the caller gives up.
-import type { MeshRecord, StepReply } from './stepProtocol';
+// The page side of the STEP import: one fresh worker per file, handed the importer's
+// WebAssembly and a copy of the bytes (the cached bytes stay intact), and ended as soon as it
+// answers, fails, or the caller gives up. The page reads the WebAssembly through its asset
+// loader, which inside the shell is many times faster than a worker's own fetch.
+import wasmUrl from 'occt-import-js/dist/occt-import-js.wasm?url';
+import { loadPageAsset } from '../../shell/pageAsset';
+import type { MeshRecord, StepReply, StepRequest } from './stepProtocol';
 
 export type StepWorkerFactory = () => Worker;
+export type ImporterLoader = () => Promise<ArrayBuffer>;
 
 export const WORKER_FAILED = 'STEP worker failed';
 
 const startStepWorker: StepWorkerFactory = () =>
   new Worker(new URL('./step.worker.ts', import.meta.url), { type: 'module' });
+
+const loadImporter: ImporterLoader = () => loadPageAsset(wasmUrl);
 
 /**
  * The meshes of a STEP file. Aborting ends the worker at once and the promise never settles:
@@ -17,11 +24,14 @@ export function importStepModel(
   bytes: Uint8Array,
   signal?: AbortSignal,
   startWorker: StepWorkerFactory = startStepWorker,
+  importer: ImporterLoader = loadImporter,
 ): Promise<MeshRecord[]> {
   return new Promise<MeshRecord[]>((resolve, reject) => {
     if (signal?.aborted) return;
     const worker = startWorker();
+    let ended = false;
     const end = () => {
+      ended = true;
       worker.onmessage = null;
       worker.onerror = null;
       signal?.removeEventListener('abort', end);
@@ -39,7 +49,18 @@ export function importStepModel(
       end();
       reject(new Error(event.message || WORKER_FAILED));
     };
-    const copy = bytes.slice();
-    worker.postMessage(copy, [copy.buffer]);
+    const file = bytes.slice();
+    importer().then(
+      (wasm) => {
+        if (ended) return;
+        const request: StepRequest = { wasm, file };
+        worker.postMessage(request, [wasm, file.buffer]);
+      },
+      (error: unknown) => {
+        if (ended) return;
+        end();
+        reject(error instanceof Error ? error : new Error(WORKER_FAILED));
+      },
+    );
   });
 }

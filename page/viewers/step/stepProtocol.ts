@@ -1,5 +1,6 @@
-// The messages between the page and the STEP worker: the page sends the file's bytes (a copy,
-// transferred), the worker answers once with the model's meshes or with a failure text.
+// The messages between the page and the STEP worker: the page sends the importer's WebAssembly
+// and the file's bytes (a copy), both transferred; the worker answers once with the model's
+// meshes or with a failure text.
 
 export type Rgb = [number, number, number];
 
@@ -18,6 +19,12 @@ export interface MeshRecord {
   normal: Float32Array | null;
   index: Uint32Array;
   faces: FaceRange[];
+}
+
+/** The worker reads no asset itself: inside the shell only the page has the fast way to them. */
+export interface StepRequest {
+  wasm: ArrayBuffer;
+  file: Uint8Array;
 }
 
 export type StepReply = { ok: true; meshes: MeshRecord[] } | { ok: false; error: string };

@@ -8,6 +8,7 @@
 
 #include "shell/platform/host.hpp"
 #include "shell/platform/linux/gobject_ref.hpp"
+#include "shell/platform/linux/page_asset_gtk.hpp"
 #include "shell/platform/linux/raw_body_gtk.hpp"
 #include "shell/platform/linux/scheme_gtk.hpp"
 
@@ -436,6 +437,9 @@ std::expected<int, std::string> run(HostOptions options,
     if (o.web_extension_dir && scheme == o.bridge_scheme) {
       accept_raw_bodies(state->view, scheme, &handler);
     }
+  }
+  if (o.web_extension_dir && o.page_assets) {
+    serve_page_assets(state->view, o.script_origin, &o.page_assets);
   }
 
   ready(*state->window);

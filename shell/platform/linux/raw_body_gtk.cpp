@@ -48,20 +48,6 @@ std::optional<ByteBody> map_memory_file(int fd) {
   return ByteBody(std::move(keeper), {static_cast<const std::uint8_t*>(at), size});
 }
 
-// "scheme://host[:port]" of the document the view shows now; the page cannot choose it.
-std::string origin_of(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  if (uri == nullptr) return {};
-  const GUriRef parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
-  if (!parsed) return {};
-  std::string origin = std::string(g_uri_get_scheme(parsed.get())) + "://";
-  if (const char* host = g_uri_get_host(parsed.get())) origin += host;
-  if (const gint port = g_uri_get_port(parsed.get()); port > 0) {
-    origin += ":" + std::to_string(port);
-  }
-  return origin;
-}
-
 void reply(WebKitUserMessage* message, guint32 status, std::string_view body) {
   GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, body.data(), body.size(), 1);
   GVariant* params = g_variant_new("(u@ay)", status, bytes);
@@ -132,6 +118,19 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
 }
 
 }  // namespace
+
+std::string origin_of(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr) return {};
+  const GUriRef parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+  if (!parsed) return {};
+  std::string origin = std::string(g_uri_get_scheme(parsed.get())) + "://";
+  if (const char* host = g_uri_get_host(parsed.get())) origin += host;
+  if (const gint port = g_uri_get_port(parsed.get()); port > 0) {
+    origin += ":" + std::to_string(port);
+  }
+  return origin;
+}
 
 void load_raw_body_extension(WebKitWebContext* context, const std::filesystem::path& folder,
                              const std::string& page_origin) {

@@ -9,6 +9,9 @@
 
 namespace corvane::shell::platform {
 
+// "scheme://host[:port]" of the document the view shows now; the page cannot choose it.
+std::string origin_of(WebKitWebView* view);
+
 // Loads the web-process extension from `folder` (when it is there) so that byte bodies of
 // bridge calls arrive in memory files; `page_origin` is where the extension may act.
 void load_raw_body_extension(WebKitWebContext* context, const std::filesystem::path& folder,

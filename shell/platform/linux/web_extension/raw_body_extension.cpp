@@ -1,6 +1,7 @@
 // Web-process extension: gives the page origin's main frame a function that hands a byte body
 // to the shell in a memory file instead of a request body, and calls back with the shell's
-// answer. Only the transport lives here; origin, key and command checks stay in the shell.
+// answer; and the asset hand-over's read function (page_asset_extension.cpp). Only the transport
+// lives here; origin, key and command checks stay in the shell.
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 
 #include "shell/bridge/raw_body_handover.hpp"
 #include "shell/platform/linux/gobject_ref.hpp"
+#include "shell/platform/linux/web_extension/page_asset_extension.hpp"
 
 namespace {
 
@@ -135,6 +137,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   jsc_value_object_define_property_data(
       global.get(), rb::kRawBodyFunction,
       static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE), fn.get());
+  define_page_asset_function(g_extension, page, context.get(), global.get());
 }
 
 }  // namespace
