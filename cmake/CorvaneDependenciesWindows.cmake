@@ -43,10 +43,9 @@ set_target_properties(corvane_webview2_sdk PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_WEBVIEW2_SDK}/include;${webview2_shim}")
 
 find_package(Threads REQUIRED)
-# Always the current prefix's GoogleTest: a build folder configured with an older prefix
-# would otherwise keep the GTest_DIR it cached then.
-set(GTest_DIR "${CORVANE_WINDOWS_PREFIX}/lib/cmake/GTest" CACHE PATH "GoogleTest of the prefix" FORCE)
-find_package(GTest REQUIRED CONFIG PATHS "${CORVANE_WINDOWS_PREFIX}" NO_DEFAULT_PATH)
+# GoogleTest alone (no GoogleMock), compiled into the prefix with Windows' own threading.
+corvane_windows_library(GTest::gtest LIBS gtest SYSTEM Threads::Threads)
+corvane_windows_library(GTest::gtest_main LIBS gtest_main SYSTEM GTest::gtest)
 enable_testing()
 
 # Unicode Win32 API, Windows 10 and later; the POSIX calls the shared code makes, mapped onto
