@@ -73,10 +73,12 @@ build-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STA
 	$(call windows_tree,$(WINDOWS_DIR),-DCMAKE_BUILD_TYPE=Release)
 
 # windows_tree(<folder>, <cmake arguments>): configures and builds the Windows tree and its
-# signed MSI in <folder>.
+# signed MSI in <folder>. The WebView2 SDK downloads while the libraries build.
 define windows_tree
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target page_table_gen
-	prefix=$$(bash tools/windows/build-deps.sh) && sdk=$$(bash tools/windows/fetch-webview2-sdk.sh) && \
+	sdk_out=$$(mktemp) && { bash tools/windows/fetch-webview2-sdk.sh >"$$sdk_out" & } && \
+	prefix=$$(bash tools/windows/build-deps.sh) && wait $$! && sdk=$$(cat "$$sdk_out") && \
+	rm -f "$$sdk_out" && \
 	cmake -S . -B $(1) -G Ninja $(2) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCORVANE_WINDOWS_PREFIX="$$prefix" -DCORVANE_WEBVIEW2_SDK="$$sdk" \
