@@ -131,12 +131,10 @@ test-e2e: build $(NPM_STAMP)
 
 # The Windows unit tests under Wine, the missing-runtime start, the resources and the installer,
 # on a test build of the Windows tree: -O1 without debug information (-O0 cannot link C++23's
-# inline type_info comparison against MinGW's static C++ library), and without two warnings
-# that GCC 12 gives at -O1 only, inside MinGW's own inline wmemcpy.
-WINDOWS_TEST_FLAGS := -O1 -Wno-array-bounds -Wno-stringop-overread
+# inline type_info comparison against MinGW's static C++ library), precompiled headers.
 test-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STAMPS)/apt
 	$(call windows_tree,$(WINDOWS_TEST_DIR),-DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS=-O1 \
-	  -DCMAKE_CXX_FLAGS="$(WINDOWS_TEST_FLAGS)")
+	  -DCMAKE_CXX_FLAGS=-O1 -DCORVANE_WINDOWS_PCH=ON)
 	bash tools/windows/test-windows.sh $(WINDOWS_TEST_DIR)
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----

@@ -59,11 +59,19 @@ enable_language(RC)
 # false positive of -Wrestrict), which -Werror would turn into a failed build.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 
-# Parsing <windows.h>-era C runtime headers, the C++ library and nlohmann/json again for each
-# file dominates the cross build's time. Targets with several C++ files get one precompiled
-# header of what most files include (the POSIX mapping first, since a precompiled header must
-# come before any other code); the others get the mapping as a forced include. Runs once the
-# whole tree is defined.
+# Parsing the C runtime headers, the C++ library and nlohmann/json again for each file
+# dominates the cross build's time. With CORVANE_WINDOWS_PCH (the test build), targets with
+# several C++ files get one precompiled header of what most files include (the POSIX mapping
+# first, since a precompiled header must come before any other code); the others, and every
+# target of the release build, get the mapping as a forced include. Runs once the whole tree
+# is defined.
+option(CORVANE_WINDOWS_PCH "Precompiled headers for the Windows tree (test builds)" OFF)
+if(CORVANE_WINDOWS_PCH)
+  # Through a precompiled header GCC 12 no longer treats MinGW's inline wmemcpy as system-header
+  # code and reports two false positives inside it (std::wstring copies).
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>)
+endif()
 set(CORVANE_WINDOWS_PCH_HEADERS
   <algorithm> <cstdint> <expected> <filesystem> <functional> <map> <memory> <mutex> <optional>
   <span> <string> <string_view> <system_error> <utility> <vector> <nlohmann/json.hpp>)
@@ -81,7 +89,7 @@ function(corvane_windows_prefix_headers dir)
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)>?$")
     list(LENGTH sources cxx_files)
-    if(cxx_files LESS 3)
+    if(NOT CORVANE_WINDOWS_PCH OR cxx_files LESS 3)
       target_compile_options(${target} PRIVATE
         "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CORVANE_POSIX_COMPAT}>")
       continue()
