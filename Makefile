@@ -6,6 +6,7 @@ SHELL := /bin/bash
 STAMPS       := .stamps
 RELEASE_DIR  := build/release
 WINDOWS_DIR  := build/windows
+WINDOWS_TEST_DIR := build/windows-test
 ASAN_DIR     := build/asan
 NPM_STAMP    := $(STAMPS)/npm
 PAGE_SOURCES := $(shell find page -path page/node_modules -prune -o -path page/dist -prune \
@@ -30,9 +31,11 @@ setup: $(STAMPS)/apt $(NPM_STAMP) $(DEV_PUBKEY)
 $(DEV_PUBKEY): tools/release/make_dev_keys.sh | $(STAMPS)/apt
 	bash tools/release/make_dev_keys.sh
 
-$(STAMPS)/apt: tools/apt-packages.txt tools/setup-apt.sh
+# One apt run for the Linux and the Windows packages (make test builds and tests both).
+$(STAMPS)/apt: tools/apt-packages.txt tools/windows/apt-packages.txt tools/setup-apt.sh \
+               tools/windows/deb-src.sh
 	@mkdir -p $(STAMPS)
-	bash tools/setup-apt.sh
+	bash tools/setup-apt.sh tools/apt-packages.txt tools/windows/apt-packages.txt
 	@touch $@
 
 # One npm workspace (package.json at the root): one install for every TypeScript package.
@@ -62,21 +65,29 @@ $(ASAN_DIR)/build.ninja: $(STAMPS)/apt
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 
 # ---- build-windows: the Windows program and its installer, cross-built with MinGW-w64 ----
-# The libraries come from Debian's sources and the WebView2 SDK from NuGet, both built or
-# fetched once per machine into ~/.cache/corvane (tools/windows/). The page packer is the
-# native build's.
-build-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE)
-	bash tools/setup-apt.sh tools/windows/apt-packages.txt
+# The libraries come from Debian's packages and sources and the WebView2 SDK from NuGet, both
+# built or fetched once per machine into ~/.cache/corvane (tools/windows/). The page packer is
+# the native build's. build-windows is the release build; test-windows builds the same tree
+# with less optimisation into its own folder (windows_tree below).
+build-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STAMPS)/apt
+	$(call windows_tree,$(WINDOWS_DIR),-DCMAKE_BUILD_TYPE=Release)
+
+# windows_tree(<folder>, <cmake arguments>): configures and builds the Windows tree and its
+# signed MSI in <folder>. The WebView2 SDK downloads while the libraries build.
+define windows_tree
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target page_table_gen
-	prefix=$$(bash tools/windows/build-deps.sh) && sdk=$$(bash tools/windows/fetch-webview2-sdk.sh) && \
-	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	sdk_out=$$(mktemp) && { bash tools/windows/fetch-webview2-sdk.sh >"$$sdk_out" & } && \
+	prefix=$$(bash tools/windows/build-deps.sh) && wait $$! && sdk=$$(cat "$$sdk_out") && \
+	rm -f "$$sdk_out" && \
+	cmake -S . -B $(1) -G Ninja $(2) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCORVANE_WINDOWS_PREFIX="$$prefix" -DCORVANE_WEBVIEW2_SDK="$$sdk" \
 	  -DCORVANE_HOST_PAGE_TABLE_GEN="$(CURDIR)/$(RELEASE_DIR)/tools/page_table/page_table_gen" \
 	  -DCORVANE_UPDATER_PUBLIC_KEY="$${CORVANE_UPDATER_PUBLIC_KEY:-$$(base64 -w0 $(DEV_PUBKEY))}" >/dev/null
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake --build $(1) -j $(JOBS)
 	bash tools/release/installer/windows/make_msi.sh --version $$(sed -n "s/^project(corvane VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt) \
-	  --build $(WINDOWS_DIR) --out $(WINDOWS_DIR)/installer
+	  --build $(1) --out $(1)/installer
+endef
 
 # ---- run: local backend in the background, the desktop window in the foreground ----
 run: build $(NPM_STAMP)
@@ -86,7 +97,7 @@ backend: $(NPM_STAMP)
 	cd backend/local && exec npx tsx src/main.ts
 
 # ---- tests: every layer; any failure fails the target ----
-test: test-lint test-native test-backend test-worker test-page test-e2e
+test: test-lint test-native test-backend test-worker test-page test-e2e test-windows
 
 # Whole-tree checks: ESLint and Prettier over the workspace, clang-format over the C++ tree,
 # and the committed database types against the migrations.
@@ -118,10 +129,13 @@ test-page: $(NPM_STAMP)
 test-e2e: build $(NPM_STAMP)
 	cd e2e && npx tsc --noEmit && npx vitest run
 
-# The Windows unit tests under Wine, the missing-runtime start, the resources and the installer.
-# Not yet part of `make test`: the cross-build has not been completed and run end to end here.
-test-windows: build-windows
-	bash tools/windows/test-windows.sh $(WINDOWS_DIR)
+# The Windows unit tests under Wine, the missing-runtime start, the resources and the installer,
+# on a test build of the Windows tree: -O1 without debug information (-O0 cannot link C++23's
+# inline type_info comparison against MinGW's static C++ library), precompiled headers.
+test-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STAMPS)/apt
+	$(call windows_tree,$(WINDOWS_TEST_DIR),-DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS=-O1 \
+	  -DCMAKE_CXX_FLAGS=-O1 -DCORVANE_WINDOWS_PCH=ON)
+	bash tools/windows/test-windows.sh $(WINDOWS_TEST_DIR)
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----
 bench: build $(NPM_STAMP)

@@ -1,4 +1,7 @@
-find_package(GTest REQUIRED)
+# The Windows build defines GoogleTest's targets from its library prefix.
+if(NOT TARGET GTest::gtest)
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 enable_testing()
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of a list (tools/apt-packages.txt unless another is given) that
-# are missing. Idempotent.
+# Installs the Debian packages of one or more lists (tools/apt-packages.txt unless others are
+# given) that are missing, in one apt run. Idempotent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-list=${1:-tools/apt-packages.txt}
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$list")
+lists=("$@")
+((${#lists[@]})) || lists=(tools/apt-packages.txt)
+mapfile -t wanted < <(grep -hvE '^\s*(#|$)' "${lists[@]}")
 missing=()
 for pkg in "${wanted[@]}"; do
   # node and npm may come from elsewhere (NodeSource, nvm); only install them when absent.
@@ -24,5 +25,8 @@ echo "setup: installing ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# The Windows build's libraries are built from Debian sources: their source list entry goes in
+# before the one update.
+bash tools/windows/deb-src.sh
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
