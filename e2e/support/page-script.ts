@@ -25,6 +25,20 @@ const noDrawingFonts: Plugin = {
   },
 };
 
+// Asset URLs (`?url` imports, such as the STEP importer's WebAssembly) come from the page's own
+// build too; scripts bundled here never read those assets, so each gets an address that the
+// page server does not have.
+const noAssetUrls: Plugin = {
+  name: 'no-asset-urls',
+  setup(b) {
+    b.onResolve({ filter: /\?url$/ }, (args) => ({ path: args.path, namespace: 'no-asset-urls' }));
+    b.onLoad({ filter: /.*/, namespace: 'no-asset-urls' }, () => ({
+      contents: 'export default "/assets/not-bundled-here";',
+      loader: 'js',
+    }));
+  },
+};
+
 /** Bundles `lines` (module source, resolved from `resolveDir`) into one classic script. */
 export async function bundlePageScript(
   lines: string[],
@@ -40,7 +54,7 @@ export async function bundlePageScript(
     // React as users get it; no backend settings (these scripts never ask a backend, and a
     // feature's index may bring the backend client along).
     define: { 'process.env.NODE_ENV': '"production"', 'import.meta.env': '{}' },
-    plugins: [...(options.plugins ?? []), noDrawingFonts],
+    plugins: [...(options.plugins ?? []), noDrawingFonts, noAssetUrls],
     write: false,
     logLevel: 'silent',
   });

@@ -68,7 +68,12 @@ beforeAll(async () => {
   server = await serveStatic(builtTestPage(), hub.backend);
   shell = await ShellSession.start({ env: makeShellHome('corvane-dxf-home-').env });
   await shell.command('POST', '/url', { url: `${server.url}/jobs/${jobId}` });
-  await shell.waitFor<boolean>("return !!document.getElementById('auth-email')", 30_000);
+  // The page's own sign-in screen, once it has taken over the one the document drew (whose
+  // button does nothing).
+  await shell.waitFor<boolean>(
+    "return !!document.getElementById('auth-email') && !document.getElementById('first-screen')",
+    30_000,
+  );
   await type('#auth-email', hub.seeded.admin.email);
   await type('#auth-password', hub.seeded.admin.password);
   await shell.execute("document.getElementById('auth-submit-btn').click()");
