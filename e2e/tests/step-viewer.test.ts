@@ -3,7 +3,7 @@
 // at through screenshots, and the failures of files that are not STEP, of a missing WebGL and
 // of a tab closed while its import still runs.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -32,8 +32,10 @@ interface WorkerCounts {
 const stepWorkers = () =>
   hub.page.evaluate(() => (window as unknown as { stepWorkers: WorkerCounts }).stepWorkers);
 
+// Read without blocking: the local backend shares this process, and a long stall lets its idle
+// keep-alive connections expire under the client's feet (the 200 MB upload then meets a reset).
 async function upload(file: string, name = path.basename(file)): Promise<string> {
-  return workerSide.file(jobId, 'output', name, new Uint8Array(readFileSync(file)));
+  return workerSide.file(jobId, 'output', name, await readFile(file));
 }
 
 async function openJob() {

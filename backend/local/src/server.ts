@@ -131,6 +131,10 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
     // cut off any upload longer than five minutes.
     requestTimeout: 0,
     headersTimeout: 20_000,
+    // Idle connections stay open longer than clients keep them (Node's fetch: 4 s, browsers:
+    // minutes): with the server closing first, a request that a client starts on a connection
+    // just as it closes (a large upload after a pause) meets a reset instead of an answer.
+    keepAliveTimeout: 75_000,
   });
   // The port is taken before the services exist (their URLs name it); requests that arrive
   // in between wait for the services instead of finding no handler.
