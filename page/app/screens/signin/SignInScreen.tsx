@@ -21,8 +21,6 @@ import { Icon } from '../../../kit/icons';
 import { firstScreenInput, takeOverFirstScreen, type SignInMode } from './firstScreen';
 import { HeroPanel } from './HeroPanel';
 
-type Mode = SignInMode;
-
 /**
  * Takes the place of the document's own copy of this screen in the commit that first draws
  * this one, with what was typed there. Fields are read again here: typing may have gone on
@@ -42,7 +40,7 @@ function useFirstScreenTakeOver(setEmail: (v: string) => void, setPassword: (v: 
 export function SignInScreen() {
   const { t, language } = useTexts();
   const [carried] = useState(firstScreenInput);
-  const [mode, setMode] = useState<Mode>(carried?.mode ?? 'sign-in');
+  const [mode, setMode] = useState<SignInMode>(carried?.mode ?? 'sign-in');
   const [inviteCode, setInviteCode] = useState('');
   const [displayName, setDisplayName] = useState('');
   const [email, setEmail] = useState(carried?.email ?? '');
@@ -54,7 +52,7 @@ export function SignInScreen() {
   const busy = signIn.isPending || signUp.isPending;
   useFirstScreenTakeOver(setEmail, setPassword);
 
-  const switchMode = (next: Mode) => {
+  const switchMode = (next: SignInMode) => {
     setMode(next);
     setError(null);
   };
