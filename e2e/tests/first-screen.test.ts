@@ -140,9 +140,16 @@ describe('the sign-in screen the document draws', () => {
   it('draws the window chrome inside the shell', async () => {
     const context = await contextWith({ 'corvane-locale': 'en' });
     // The shell's bridge object, as the shell puts it into the page before any script; the
-    // page's own script does not run here, so nothing calls it.
+    // page's own script does not run here, so only the document's copy can call it.
     await context.addInitScript(() => {
-      (window as unknown as { __CORVANE__: object }).__CORVANE__ = {};
+      const calls: string[] = [];
+      (window as unknown as { __calls: string[] }).__calls = calls;
+      (window as unknown as { __CORVANE__: object }).__CORVANE__ = {
+        invoke: (command: string) => {
+          calls.push(command);
+          return Promise.resolve(null);
+        },
+      };
     });
     const page = await documentOnly(context);
     expect((await rootLook(page)).chrome).toBe('frameless');
@@ -151,6 +158,14 @@ describe('the sign-in screen the document draws', () => {
       .locator('.ys-caption button')
       .evaluateAll((buttons) => buttons.map((b) => b.getAttribute('aria-label')));
     expect(labels).toEqual(['Minimize', 'Maximize', 'Close']);
+
+    // The window answers its buttons before the page's script has run.
+    for (const id of ['window-minimize-btn', 'window-maximize-btn', 'window-close-btn']) {
+      await page.click(`#${id}`);
+    }
+    expect(await page.evaluate(() => (window as unknown as { __calls: string[] }).__calls)).toEqual(
+      ['window:minimize', 'window:toggle_maximize', 'window:close'],
+    );
     await context.close();
   });
 

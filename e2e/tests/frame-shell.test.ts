@@ -35,7 +35,10 @@ describe('caption controls in the real shell', () => {
   afterAll(() => shell?.stop());
 
   it('draws the three buttons and a drag region, and maximises and restores the window', async () => {
-    await shell.waitFor<boolean>("return !!document.getElementById('window-close-btn')");
+    // The page's own controls, not the host document's copy drawn before the page ran.
+    await shell.waitFor<boolean>(
+      "return !!document.getElementById('window-close-btn') && !document.getElementById('first-screen')",
+    );
     expect(
       await shell.execute<boolean>(
         "return ['window-minimize-btn', 'window-maximize-btn', 'window-close-btn'].every((id) => document.getElementById(id)) && !!document.querySelector('[data-corvane-drag-region]')",

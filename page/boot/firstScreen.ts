@@ -47,6 +47,25 @@ function mayHaveSession(store: Storage | undefined): boolean {
   }
 }
 
+// The copy's caption buttons act at once through the shell's bridge, which exists before any
+// script runs: a window that ignored minimise or close while the page loads would look hung.
+const CAPTION_COMMANDS: Readonly<Record<string, string>> = {
+  'window-minimize-btn': 'window:minimize',
+  'window-maximize-btn': 'window:toggle_maximize',
+  'window-close-btn': 'window:close',
+};
+
+interface EarlyBridge {
+  invoke?: (command: string) => Promise<unknown>;
+}
+
+function runCaptionCommand(button: Element): void {
+  const command = CAPTION_COMMANDS[button.id];
+  const bridge = (window as { __CORVANE__?: EarlyBridge }).__CORVANE__;
+  if (!command || typeof bridge?.invoke !== 'function') return;
+  bridge.invoke(command).catch((error: unknown) => console.warn(command, error));
+}
+
 /** Notes on the copy what the page must carry over; nothing here may submit or navigate. */
 function holdInteractions(screen: HTMLElement): void {
   screen.addEventListener('submit', (event) => event.preventDefault(), true);
@@ -54,7 +73,9 @@ function holdInteractions(screen: HTMLElement): void {
     'click',
     (event) => {
       const target = event.target instanceof Element ? event.target : null;
-      if (target?.closest('#auth-to-sign-up')) screen.dataset.mode = 'sign-up';
+      const caption = target?.closest('.ys-caption__btn');
+      if (caption) runCaptionCommand(caption);
+      else if (target?.closest('#auth-to-sign-up')) screen.dataset.mode = 'sign-up';
       else if (target?.closest('#auth-to-sign-in')) screen.dataset.mode = 'sign-in';
       else if (target?.closest('#auth-lang-btn')) {
         screen.dataset.languageToggled = screen.dataset.languageToggled ? '' : 'yes';
