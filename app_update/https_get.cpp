@@ -126,11 +126,10 @@ std::expected<long, std::string> HttpsClient::get(std::string_view url, BodySink
   if (transfer.stopped) return std::unexpected(*transfer.stopped);
   if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
     // Only HTTPS requests are started, so this is a redirect elsewhere.
-    return std::unexpected(
-        std::string("the update server redirected to an address that is not HTTPS"));
+    return std::unexpected(std::string(kRedirectNotHttps));
   }
   if (rc != CURLE_OK) {
-    return std::unexpected(std::string("the update request failed: ") +
+    return std::unexpected(std::string(kRequestFailed) +
                            (handle_->error[0] != '\0' ? handle_->error : curl_easy_strerror(rc)));
   }
   return status;

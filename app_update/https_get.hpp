@@ -15,6 +15,11 @@
 
 namespace corvane::app_update {
 
+// The words both transports fail with, so a user reads the same text on every platform.
+inline constexpr std::string_view kRequestFailed = "the update request failed: ";
+inline constexpr std::string_view kRedirectNotHttps =
+    "the update server redirected to an address that is not HTTPS";
+
 // Why `url` is not an absolute URL (the parser's reason), or its scheme in lower case.
 std::expected<std::string, std::string> url_scheme(std::string_view url);
 

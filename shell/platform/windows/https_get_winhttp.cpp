@@ -61,7 +61,7 @@ std::string winhttp_error_text(DWORD code) {
 }
 
 std::unexpected<std::string> request_failed(DWORD code) {
-  return std::unexpected("the update request failed: " + winhttp_error_text(code));
+  return std::unexpected(std::string(kRequestFailed) + winhttp_error_text(code));
 }
 
 // The scheme of an absolute URL: a letter, then letters, digits, '+', '-' or '.', then ':'.
@@ -159,12 +159,12 @@ std::expected<long, std::string> HttpsClient::get(std::string_view url, BodySink
     return std::unexpected(std::string("a CA file of its own is not supported on Windows"));
   }
   auto scheme = url_scheme(url);
-  if (!scheme) return std::unexpected("the update request failed: " + scheme.error());
+  if (!scheme) return std::unexpected(std::string(kRequestFailed) + scheme.error());
   if (*scheme != "https") {
-    return std::unexpected("the update request failed: unsupported scheme " + *scheme);
+    return std::unexpected(std::string(kRequestFailed) + "unsupported scheme " + *scheme);
   }
   auto parts = crack(url);
-  if (!parts) return std::unexpected("the update request failed: " + parts.error());
+  if (!parts) return std::unexpected(std::string(kRequestFailed) + parts.error());
 
   if (!handle_) {
     auto handle = std::make_unique<Handle>();
@@ -212,8 +212,7 @@ std::expected<long, std::string> HttpsClient::get(std::string_view url, BodySink
       if (const auto location = header_text(request.h, WINHTTP_QUERY_LOCATION)) {
         const auto target = scheme_of(narrow(*location));
         if (target && *target != "https") {
-          return std::unexpected(
-              std::string("the update server redirected to an address that is not HTTPS"));
+          return std::unexpected(std::string(kRedirectNotHttps));
         }
       }
     }
