@@ -66,8 +66,8 @@ $(ASAN_DIR)/build.ninja: $(STAMPS)/apt
 
 # ---- build-windows: the Windows program and its installer, cross-built with MinGW-w64 ----
 # The libraries come from Debian's packages and sources and the WebView2 SDK from NuGet, both
-# built or fetched once per machine into ~/.cache/corvane (tools/windows/). The page packer is
-# the native build's. build-windows is the release build; test-windows builds the same tree
+# built or fetched once per machine into ~/.cache/corvane (tools/windows/). The packed page
+# table is the native build's. build-windows is the release build; test-windows builds the same tree
 # with less optimisation into its own folder (windows_tree below).
 build-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STAMPS)/apt
 	$(call windows_tree,$(WINDOWS_DIR),-DCMAKE_BUILD_TYPE=Release)
@@ -75,14 +75,14 @@ build-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STA
 # windows_tree(<folder>, <cmake arguments>): configures and builds the Windows tree and its
 # signed MSI in <folder>. The WebView2 SDK downloads while the libraries build.
 define windows_tree
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target page_table_gen
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target corvane_page_table
 	sdk_out=$$(mktemp) && { bash tools/windows/fetch-webview2-sdk.sh >"$$sdk_out" & } && \
 	prefix=$$(bash tools/windows/build-deps.sh) && wait $$! && sdk=$$(cat "$$sdk_out") && \
 	rm -f "$$sdk_out" && \
 	cmake -S . -B $(1) -G Ninja $(2) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCORVANE_WINDOWS_PREFIX="$$prefix" -DCORVANE_WEBVIEW2_SDK="$$sdk" \
-	  -DCORVANE_HOST_PAGE_TABLE_GEN="$(CURDIR)/$(RELEASE_DIR)/tools/page_table/page_table_gen" \
+	  -DCORVANE_PACKED_PAGE_TABLE_DIR="$(CURDIR)/$(RELEASE_DIR)/generated/page_table" \
 	  -DCORVANE_UPDATER_PUBLIC_KEY="$${CORVANE_UPDATER_PUBLIC_KEY:-$$(base64 -w0 $(DEV_PUBKEY))}" >/dev/null
 	cmake --build $(1) -j $(JOBS)
 	bash tools/release/installer/windows/make_msi.sh --version $$(sed -n "s/^project(corvane VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt) \

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { repoRoot } from './paths.ts';
 
 export const signedBuildDir = path.join(repoRoot, 'build', 'e2e-signed');
+const releaseBuildDir = path.join(repoRoot, 'build', 'release');
 const keyDir = path.join(signedBuildDir, 'test-keys');
 export const testPublicKey = path.join(keyDir, 'test.pub');
 export const testSecretKey = path.join(keyDir, 'test.key');
@@ -23,6 +24,18 @@ function ensureTestCa(): void {
   execFileSync('bash', [path.join(repoRoot, 'app_update', 'tests', 'make_test_ca.sh'), testCaDir], {
     stdio: 'ignore',
   });
+}
+
+/**
+ * The release build's packed page, brought up to date first: compressing the page again for
+ * this build would cost most of a minute. Without a release build, this build packs its own.
+ */
+function packedPageTableSetting(): string {
+  if (!existsSync(path.join(releaseBuildDir, 'build.ninja'))) {
+    return '-UCORVANE_PACKED_PAGE_TABLE_DIR';
+  }
+  execFileSync('ninja', ['-C', releaseBuildDir, '-j2', 'corvane_page_table'], { stdio: 'ignore' });
+  return `-DCORVANE_PACKED_PAGE_TABLE_DIR=${path.join(releaseBuildDir, 'generated', 'page_table')}`;
 }
 
 /**
@@ -55,6 +68,7 @@ export function buildSignedShell(options: { appVersion?: string } = {}): string 
       // run without a print dialog; one test build serves every test that needs a test setting.
       '-DCORVANE_TEST_PRINT_TO_FILE=ON',
       options.appVersion ? `-DCORVANE_APP_VERSION=${options.appVersion}` : '-UCORVANE_APP_VERSION',
+      packedPageTableSetting(),
     ],
     { stdio: 'ignore' },
   );

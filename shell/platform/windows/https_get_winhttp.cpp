@@ -60,8 +60,14 @@ std::string winhttp_error_text(DWORD code) {
   return shell::platform::system_error_text(code);
 }
 
+std::unexpected<std::string> request_failed(std::string_view why) {
+  std::string text(kRequestFailed);
+  text.append(why);
+  return std::unexpected(std::move(text));
+}
+
 std::unexpected<std::string> request_failed(DWORD code) {
-  return std::unexpected(std::string(kRequestFailed) + winhttp_error_text(code));
+  return request_failed(winhttp_error_text(code));
 }
 
 // The scheme of an absolute URL: a letter, then letters, digits, '+', '-' or '.', then ':'.
@@ -159,12 +165,12 @@ std::expected<long, std::string> HttpsClient::get(std::string_view url, BodySink
     return std::unexpected(std::string("a CA file of its own is not supported on Windows"));
   }
   auto scheme = url_scheme(url);
-  if (!scheme) return std::unexpected(std::string(kRequestFailed) + scheme.error());
+  if (!scheme) return request_failed(scheme.error());
   if (*scheme != "https") {
-    return std::unexpected(std::string(kRequestFailed) + "unsupported scheme " + *scheme);
+    return request_failed("unsupported scheme " + *scheme);
   }
   auto parts = crack(url);
-  if (!parts) return std::unexpected(std::string(kRequestFailed) + parts.error());
+  if (!parts) return request_failed(parts.error());
 
   if (!handle_) {
     auto handle = std::make_unique<Handle>();
