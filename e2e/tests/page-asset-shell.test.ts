@@ -16,6 +16,7 @@ const files: Record<string, Buffer> = {
   'index.html': Buffer.from('<!doctype html><html><head><title>assets</title></head></html>'),
   'assets/model.wasm': large,
   'assets/blob.bin': large.subarray(0, 3 * 1024 * 1024 + 7),
+  'assets/none.bin': Buffer.alloc(0),
   'assets/app.js': Buffer.from('export const small = 1;\n'),
   // The smallest valid module: compiles only when served as application/wasm.
   'assets/empty.wasm': Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
@@ -146,7 +147,7 @@ describe('the asset hand-over in the shell', () => {
     // Twice: each read is a buffer of its own, the same bytes, whatever the page wrote into
     // the one before.
     for (let i = 0; i < 2; i++) {
-      for (const name of ['assets/model.wasm', 'assets/blob.bin']) {
+      for (const name of ['assets/model.wasm', 'assets/blob.bin', 'assets/none.bin']) {
         expect(await readThroughHandOver(`/${name}`)).toEqual({
           status: 200,
           length: files[name]!.length,
