@@ -1,8 +1,9 @@
 // The page reading one large asset as bytes: in the shell through the page's asset loader (the
 // asset lies in the active web bundle of a portable copy; the loader takes the shell's
-// hand-over, which maps the whole file into the page) against MiniBrowser fetching the same
-// file from a local HTTP server. WebKitWebDriver drives both and runs the same probe script in
-// each, which times a few whole reads and checks each one's size and last bytes.
+// hand-over, which reads the whole file into one buffer of the page's) against MiniBrowser
+// fetching the same file from a local HTTP server. WebKitWebDriver drives both and runs the same
+// probe script in each, which times a few whole reads (the checks of each one's size and last
+// bytes stay outside the timing).
 //
 // Why the shell does not simply fetch: WebKit reads a custom-scheme answer 8 KiB at a time on
 // the shell's main loop and sends each piece to the web process in a shared-memory segment of

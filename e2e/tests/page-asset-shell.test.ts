@@ -16,6 +16,7 @@ const files: Record<string, Buffer> = {
   'index.html': Buffer.from('<!doctype html><html><head><title>assets</title></head></html>'),
   'assets/model.wasm': large,
   'assets/blob.bin': large.subarray(0, 3 * 1024 * 1024 + 7),
+  'assets/none.bin': Buffer.alloc(0),
   'assets/app.js': Buffer.from('export const small = 1;\n'),
   // The smallest valid module: compiles only when served as application/wasm.
   'assets/empty.wasm': Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
@@ -119,11 +120,10 @@ interface HandedOver {
   length?: number;
   sha256?: string;
   text?: string;
-  transferable?: boolean;
 }
 
-// Reads `urlPath` through the hand-over; reports the bytes' digest and whether the buffer is an
-// ordinary one of the page's: it can be transferred (to a worker, say) like any other.
+// Reads `urlPath` through the hand-over and reports the bytes' digest; then the page writes over
+// its buffer, which must reach neither the file nor any later read.
 const readThroughHandOver = (urlPath: string) =>
   shell.executeAsync<HandedOver | string>(
     `const [path, done] = arguments;
@@ -131,13 +131,11 @@ const readThroughHandOver = (urlPath: string) =>
      window.__corvanePageAsset(path, (status, result) => {
        if (!(result instanceof ArrayBuffer)) return done({ status, text: String(result) });
        crypto.subtle.digest('SHA-256', result).then((d) => {
-         const length = result.byteLength;
-         const moved = structuredClone(result, { transfer: [result] });
+         new Uint8Array(result).fill(0xa5);
          done({
            status,
-           length,
+           length: result.byteLength,
            sha256: Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, '0')).join(''),
-           transferable: result.byteLength === 0 && moved.byteLength === length,
          });
        }, (e) => done(String(e)));
      });`,
@@ -146,14 +144,14 @@ const readThroughHandOver = (urlPath: string) =>
 
 describe('the asset hand-over in the shell', () => {
   it('gives the exact bytes of a bundle file, in a buffer of the page’s own', async () => {
-    // Twice: each read is a buffer of its own, the same bytes.
+    // Twice: each read is a buffer of its own, the same bytes, whatever the page wrote into
+    // the one before.
     for (let i = 0; i < 2; i++) {
-      for (const name of ['assets/model.wasm', 'assets/blob.bin']) {
+      for (const name of ['assets/model.wasm', 'assets/blob.bin', 'assets/none.bin']) {
         expect(await readThroughHandOver(`/${name}`)).toEqual({
           status: 200,
           length: files[name]!.length,
           sha256: sha256(files[name]!),
-          transferable: true,
         });
       }
     }

@@ -1,8 +1,10 @@
 // Reads a large asset of the page as bytes. Inside the Linux shell a response of the page
 // origin reaches the page in small pieces, so the shell offers a hand-over instead: its
 // web-process extension defines `__corvanePageAsset` on the page origin's main frame, and the
-// shell answers with the whole file, mapped into the page as one ArrayBuffer. Elsewhere (the
-// browser, other shells) the asset is fetched. Small assets need none of this: fetch them.
+// shell answers with the whole file, read into one ArrayBuffer of the page's. That buffer cannot
+// be transferred (the engine refuses buffers its native side has written): to post the bytes to
+// a worker with a transfer list, transfer a copy. Elsewhere (the browser, other shells) the
+// asset is fetched. Small assets need none of this: fetch them.
 
 /** read(path, done): `path` is the URL path of an asset of the page's own origin. */
 type AssetHandOver = (
@@ -32,7 +34,10 @@ function sameOrigin(url: URL): boolean {
   return url.protocol === window.location.protocol && url.host === window.location.host;
 }
 
-/** The bytes of the asset at `url` (relative to the page), whichever way the host offers. */
+/**
+ * The bytes of the asset at `url` (relative to the page), whichever way the host offers; a new
+ * buffer on each call, which may not be transferable (see above).
+ */
 export async function loadPageAsset(url: string | URL): Promise<ArrayBuffer> {
   const target = new URL(url, window.location.href);
   const handOver = window.__corvanePageAsset;

@@ -31,13 +31,16 @@ const wasmOf =
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('importing through the STEP worker', () => {
-  it('transfers the importer’s WebAssembly and a copy of the bytes, keeping the caller’s intact, and ends the worker on the answer', async () => {
+  it('transfers copies of the importer’s WebAssembly and of the bytes, keeping the loaded and the caller’s intact, and ends the worker on the answer', async () => {
     const { worker, factory } = start();
     const bytes = new Uint8Array([1, 2, 3]);
-    const result = importStepModel(bytes, undefined, factory, wasmOf(0, 0x61, 0x73, 0x6d));
+    const loaded = new Uint8Array([0, 0x61, 0x73, 0x6d]).buffer;
+    const result = importStepModel(bytes, undefined, factory, () => Promise.resolve(loaded));
     await settle();
     const [{ data, transfer }] = worker.sent as [{ data: StepRequest; transfer: ArrayBuffer[] }];
     expect(transfer).toEqual([data.wasm, data.file.buffer]);
+    // The shell's asset loader gives a buffer JSC refuses to transfer: only a copy can go.
+    expect(transfer[0]).not.toBe(loaded);
     expect([...new Uint8Array(data.wasm)]).toEqual([0, 0x61, 0x73, 0x6d]);
     expect(data.file.buffer).not.toBe(bytes.buffer);
     expect([...data.file]).toEqual([1, 2, 3]);

@@ -1,7 +1,8 @@
-// The page side of the STEP import: one fresh worker per file, handed the importer's
+// The page side of the STEP import: one fresh worker per file, handed a copy of the importer's
 // WebAssembly and a copy of the bytes (the cached bytes stay intact), and ended as soon as it
 // answers, fails, or the caller gives up. The page reads the WebAssembly through its asset
-// loader, which inside the shell is many times faster than a worker's own fetch.
+// loader, which inside the shell is many times faster than a worker's own fetch; the buffer it
+// gives there cannot be transferred, so its copy is.
 import wasmUrl from 'occt-import-js/dist/occt-import-js.wasm?url';
 import { loadPageAsset } from '../../shell/pageAsset';
 import type { MeshRecord, StepReply, StepRequest } from './stepProtocol';
@@ -53,8 +54,8 @@ export function importStepModel(
     importer().then(
       (wasm) => {
         if (ended) return;
-        const request: StepRequest = { wasm, file };
-        worker.postMessage(request, [wasm, file.buffer]);
+        const request: StepRequest = { wasm: wasm.slice(0), file };
+        worker.postMessage(request, [request.wasm, file.buffer]);
       },
       (error: unknown) => {
         if (ended) return;

@@ -5,13 +5,13 @@
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "shell/platform/linux/gobject_ref.hpp"
 #include "shell/platform/linux/page_asset_handover.hpp"
@@ -48,22 +48,30 @@ bool read_at(int fd, char* into, std::size_t size, std::size_t offset) {
   return true;
 }
 
-GRef<JSCValue> evaluate(JSCContext* context, const std::string& code) {
-  GRef<JSCValue> value(jsc_context_evaluate(context, code.c_str(), -1));
-  if (jsc_context_get_exception(context) != nullptr) {
-    jsc_context_clear_exception(context);
-    return nullptr;
-  }
-  return value;
+// Asks the kernel to back [data, data + size) with huge pages where it can. A new buffer's memory
+// is untouched, and filling it page by page costs one fault per 4 KiB, which is most of the
+// time a large asset takes (on virtual machines with shadow page tables most of all); with huge
+// pages it is one fault per 2 MiB. Only a hint: where transparent huge pages are off, or on for
+// all memory anyway, nothing changes. The range is shrunk to whole pages inside the buffer, so
+// the advice never reaches memory that is not the buffer's.
+void advise_huge_pages(void* data, std::size_t size) {
+  constexpr std::size_t kWorthIt = 4 * 1024 * 1024;  // holds at least one whole huge page
+  if (size < kWorthIt) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // The memory file's bytes in a new ArrayBuffer of `context`, or nothing (errno set). JSC keeps
 // every ArrayBuffer's bytes in its caged heap (a buffer over a mapping of the file would need
-// the cage switched off, which the web process forbids and aborts on), and it will not transfer
-// to a worker a buffer whose bytes C code has touched. So the page's buffer is JSC's own and
-// untouched from here: the file is read a few MiB at a time into a staging array the page never
-// sees, and JS copies each piece into place. Only sealed files are taken: the size must not
-// change while they are read.
+// the cage switched off, which the web process forbids and aborts on), so the file is read
+// straight into a buffer JSC allocates. Reading its bytes from C pins that buffer: JSC refuses
+// to transfer it (structuredClone or postMessage with it in the transfer list throw a
+// TypeError), so a page that posts it to a worker posts a copy. One copy, from the memory file
+// into the page's buffer, is the least there can be. Only sealed files are taken: the size must
+// not change while they are read.
 GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
   const int seals = fcntl(fd, F_GET_SEALS);
   if (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)) != (F_SEAL_SHRINK | F_SEAL_WRITE)) {
@@ -73,34 +81,24 @@ GRef<JSCValue> array_buffer_of(JSCContext* context, int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < 0) return nullptr;
   const auto size = static_cast<std::size_t>(st.st_size);
-  constexpr std::size_t kPiece = 4 * 1024 * 1024;
-  const std::size_t piece = std::min(size, kPiece);
-  const GRef<JSCValue> target = evaluate(context, "new Uint8Array(" + std::to_string(size) + ")");
-  const GRef<JSCValue> stage = evaluate(context, "new Uint8Array(" + std::to_string(piece) + ")");
-  if (!target || !stage || !jsc_value_is_typed_array(target.get()) ||
-      !jsc_value_is_typed_array(stage.get())) {
+  const GRef<JSCValue> bytes(jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size));
+  if (jsc_context_get_exception(context) != nullptr) jsc_context_clear_exception(context);
+  if (!bytes || !jsc_value_is_typed_array(bytes.get()) ||
+      jsc_value_typed_array_get_length(bytes.get()) != size) {
     errno = ENOMEM;
     return nullptr;
   }
-  gsize staged = 0;
-  auto* at = static_cast<char*>(jsc_value_typed_array_get_data(stage.get(), &staged));
-  for (std::size_t offset = 0; offset < size; offset += piece) {
-    const std::size_t n = std::min(piece, size - offset);
-    if (!read_at(fd, at, n, offset)) return nullptr;
-    const GRef<JSCValue> part(n == piece ? JSC_VALUE(g_object_ref(stage.get()))
-                                         : jsc_value_object_invoke_method(
-                                               stage.get(), "subarray", G_TYPE_UINT, 0u,
-                                               G_TYPE_UINT, static_cast<guint>(n), G_TYPE_NONE));
-    const GRef<JSCValue> ignored(
-        jsc_value_object_invoke_method(target.get(), "set", JSC_TYPE_VALUE, part.get(),
-                                       G_TYPE_DOUBLE, static_cast<double>(offset), G_TYPE_NONE));
-    if (jsc_context_get_exception(context) != nullptr) {
-      jsc_context_clear_exception(context);
-      errno = EIO;
+  if (size > 0) {
+    gsize length = 0;
+    void* data = jsc_value_typed_array_get_data(bytes.get(), &length);
+    if (data == nullptr || length != size) {
+      errno = ENOMEM;
       return nullptr;
     }
+    advise_huge_pages(data, size);
+    if (!read_at(fd, static_cast<char*>(data), size, 0)) return nullptr;
   }
-  return GRef<JSCValue>(jsc_value_object_get_property(target.get(), "buffer"));
+  return GRef<JSCValue>(jsc_value_typed_array_get_buffer(bytes.get()));
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer user_data) {
