@@ -59,6 +59,17 @@ describe('importing through the STEP worker', () => {
     expect(worker.terminate).toHaveBeenCalledTimes(1);
   });
 
+  it('fails when the request cannot be posted, ending the worker', async () => {
+    const { worker, factory } = start();
+    // What the web engine throws for a buffer it refuses to transfer.
+    worker.postMessage = () => {
+      throw new TypeError('Cannot transfer an ArrayBuffer');
+    };
+    const result = importStepModel(new Uint8Array(1), undefined, factory, wasmOf(0));
+    await expect(result).rejects.toThrow('Cannot transfer an ArrayBuffer');
+    expect(worker.terminate).toHaveBeenCalledTimes(1);
+  });
+
   it.each([
     [
       'a failure reply',

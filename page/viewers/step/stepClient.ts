@@ -51,17 +51,18 @@ export function importStepModel(
       reject(new Error(event.message || WORKER_FAILED));
     };
     const file = bytes.slice();
-    importer().then(
-      (wasm) => {
+    // A failed read and a failed post (a buffer the engine will not send) both end the import:
+    // an import that never settles would leave the viewer loading for ever.
+    importer()
+      .then((wasm) => {
         if (ended) return;
         const request: StepRequest = { wasm: wasm.slice(0), file };
         worker.postMessage(request, [request.wasm, file.buffer]);
-      },
-      (error: unknown) => {
+      })
+      .catch((error: unknown) => {
         if (ended) return;
         end();
         reject(error instanceof Error ? error : new Error(WORKER_FAILED));
-      },
-    );
+      });
   });
 }
