@@ -11,6 +11,9 @@ import path from 'node:path';
 import { build, createServer, type Plugin, type Rollup } from 'vite';
 import type { SignInVariant } from '../app/screens/signin/prerender';
 
+// The page's own folder: only its document gets the screen, not other pages (benchmark pages)
+// built with the page's configuration.
+const PAGE_ROOT = path.resolve(import.meta.dirname, '..');
 const PRERENDER_ENTRY = '/app/screens/signin/prerender.tsx';
 const CHOOSER_ENTRY = path.join(import.meta.dirname, 'firstScreen.ts');
 
@@ -83,17 +86,17 @@ async function buildChooser(root: string): Promise<string> {
 }
 
 export function firstScreen(): Plugin {
-  let root = '';
   let markup: FirstScreenMarkup | undefined;
   let chooserFile = '';
   return {
     name: 'corvane-first-screen',
-    apply: 'build',
-    configResolved(config) {
-      root = config.root;
-    },
+    apply: (config, { command }) =>
+      command === 'build' && path.resolve(config.root ?? '.') === PAGE_ROOT,
     async buildStart() {
-      const [variants, chooser] = await Promise.all([renderVariants(root), buildChooser(root)]);
+      const [variants, chooser] = await Promise.all([
+        renderVariants(PAGE_ROOT),
+        buildChooser(PAGE_ROOT),
+      ]);
       markup = firstScreenMarkup(variants);
       const hash = createHash('sha256').update(chooser).digest('base64url').slice(0, 8);
       chooserFile = `assets/first-screen-${hash}.js`;
