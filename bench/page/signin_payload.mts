@@ -1,5 +1,7 @@
 // Sums the gzip sizes of the scripts and style sheets the host document loads before the
-// sign-in screen can show: the entry, everything it preloads, and the style sheets.
+// sign-in screen can show: the entry, everything it preloads or loads at start (the files its
+// import helper lists: start-up and its style sheets, fetched once the document has painted),
+// the style sheets, and the styles written into the document itself.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -11,9 +13,23 @@ const refs = new Set<string>();
 for (const m of html.matchAll(/<(?:script|link)\b[^>]*?(?:src|href)="([^"]+\.(?:js|css))"/g)) {
   refs.add(m[1]!.replace(/^\.?\//, ''));
 }
+// The bundler's list of what the entry's own imports fetch, relative to the entry's folder.
+const IMPORT_LIST = /m\.f\|\|\(m\.f=\[([^\]]*)\]\)/;
+const entries = [...html.matchAll(/<script\b[^>]*?\bsrc="([^"]+\.js)"/g)].map((m) =>
+  m[1]!.replace(/^\.?\//, ''),
+);
+for (const ref of entries) {
+  const listed = readFileSync(path.join(dist, ref), 'utf8').match(IMPORT_LIST)?.[1] ?? '';
+  for (const m of listed.matchAll(/"([^"]+)"/g)) {
+    refs.add(path.posix.join(path.posix.dirname(ref), m[1]!));
+  }
+}
+const gzipped = (text: string | Buffer) => gzipSync(text, { level: 9 }).length;
 let total = 0;
-for (const ref of refs) total += gzipSync(readFileSync(path.join(dist, ref)), { level: 9 }).length;
+for (const ref of refs) total += gzipped(readFileSync(path.join(dist, ref)));
+const inlineStyles = [...html.matchAll(/<style\b[^>]*>([\s\S]*?)<\/style>/g)].map((m) => m[1]!);
+if (inlineStyles.length > 0) total += gzipped(inlineStyles.join(''));
 const kb = (n: number) => `${(n / 1024).toFixed(1)} KB`;
 console.log(
-  `bench signin_payload: ${(total / BUDGET).toFixed(2)}x (${kb(total)} gzip in ${refs.size} files vs ${kb(BUDGET)} budget)`,
+  `bench signin_payload: ${(total / BUDGET).toFixed(2)}x (${kb(total)} gzip in ${refs.size} files and ${inlineStyles.length} inline styles vs ${kb(BUDGET)} budget)`,
 );

@@ -137,6 +137,29 @@ describe('the sign-in screen the document draws', () => {
     await context.close();
   });
 
+  it('needs nothing but the document and its chooser script', async () => {
+    // Every other file (style sheets, the entry, fonts, the logo) is refused: the screen must
+    // not wait for any of them before its first paint.
+    const context = await contextWith({});
+    const page = await context.newPage();
+    const fetched: string[] = [];
+    await page.route('**/*', (route) => {
+      const url = new URL(route.request().url());
+      const allowed =
+        url.pathname === '/' || /^\/assets\/first-screen-[^/]+\.js$/.test(url.pathname);
+      if (allowed) fetched.push(url.pathname);
+      return allowed ? route.continue() : route.abort();
+    });
+    await page.goto(hub.server.url + '/');
+    await page.waitForLoadState('load');
+    expect(fetched).toHaveLength(2);
+    expect(await page.isVisible('#signin-screen .ys-signin__title')).toBe(true);
+    expect(await page.isVisible('#auth-email')).toBe(true);
+    expect(await surface(page)).toBe(DARK_SURFACE);
+    expect(await page.isVisible('#boot-splash')).toBe(false);
+    await context.close();
+  });
+
   it('draws the window chrome inside the shell', async () => {
     const context = await contextWith({ 'corvane-locale': 'en' });
     // The shell's bridge object, as the shell puts it into the page before any script; the

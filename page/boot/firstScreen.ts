@@ -8,34 +8,17 @@
 // would set. The page takes that copy over when its own screen is drawn; until then the copy
 // keeps what is typed, notes the mode and language asked for, and never submits.
 import { storedLanguage } from '../i18n/languages';
+import { resolveTheme, storedTheme, systemPrefersDark } from '../kit/themeChoice';
 
-// The keys and values the page reads at start (session, colour scheme), kept in step with it by
-// the end-to-end tests of the first screen.
+// The key of the session the page reads at start, kept in step with it by the end-to-end tests
+// of the first screen.
 const AUTH_KEY = 'corvane-auth';
-const THEME_KEY = 'corvane-theme';
 
 function storage(): Storage | undefined {
   try {
     return window.localStorage;
   } catch {
     return undefined;
-  }
-}
-
-function storedScheme(store: Storage | undefined): 'dark' | 'light' {
-  let choice: unknown = 'dark';
-  try {
-    const raw = store?.getItem(THEME_KEY);
-    if (raw != null) choice = JSON.parse(raw);
-  } catch {
-    choice = 'dark';
-  }
-  if (choice === 'light') return 'light';
-  if (choice !== 'system') return 'dark';
-  try {
-    return window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
-  } catch {
-    return 'dark';
   }
 }
 
@@ -89,7 +72,7 @@ function showFirstScreen(): void {
   const store = storage();
   if (mayHaveSession(store)) return;
   const language = storedLanguage(store);
-  const scheme = storedScheme(store);
+  const scheme = resolveTheme(storedTheme(), systemPrefersDark);
   const chrome = window.__CORVANE__ ? 'frameless' : 'browser';
   const variant = `${language}.${scheme}.${chrome}`;
   const template = Array.from(

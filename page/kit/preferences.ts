@@ -1,29 +1,17 @@
 // Preferences kept in local storage as JSON and followed across windows of the page, and the
 // theme choice, which the header toggle and the settings view both change.
 import { atomWithStorage, createJSONStorage } from 'jotai/utils';
+import { isThemeChoice, THEME_KEY, type ThemeChoice } from './themeChoice';
 
-export const THEME_KEY = 'corvane-theme';
-
-export type ThemeChoice = 'dark' | 'light' | 'system';
-export const THEME_CHOICES: readonly ThemeChoice[] = ['dark', 'light', 'system'];
-
-export function isThemeChoice(value: unknown): value is ThemeChoice {
-  return typeof value === 'string' && (THEME_CHOICES as readonly string[]).includes(value);
-}
-
-/** Reads a JSON-encoded preference; a missing or unreadable value gives the default. */
-export function readPreference<T>(key: string, valid: (v: unknown) => v is T, fallback: T): T {
-  try {
-    const raw = window.localStorage.getItem(key);
-    if (raw === null) return fallback;
-    const value: unknown = JSON.parse(raw);
-    return valid(value) ? value : fallback;
-  } catch {
-    return fallback;
-  }
-}
-
-export const storedTheme = (): ThemeChoice => readPreference(THEME_KEY, isThemeChoice, 'dark');
+// The stored choice itself is read without a store (the host document's chooser reads it too).
+export {
+  isThemeChoice,
+  readPreference,
+  storedTheme,
+  THEME_CHOICES,
+  THEME_KEY,
+  type ThemeChoice,
+} from './themeChoice';
 
 const jsonStorage = createJSONStorage<unknown>(() => window.localStorage);
 

@@ -1,9 +1,14 @@
 // Puts a colour scheme on the document: the kit's attributes and our own, always resolved
 // to dark or light.
 import { atom, getDefaultStore } from 'jotai';
-import type { ThemeChoice } from '../preferences';
+import {
+  resolveTheme,
+  systemPrefersDark,
+  type ColorScheme,
+  type ThemeChoice,
+} from '../themeChoice';
 
-export type ColorScheme = 'dark' | 'light';
+export { resolveTheme, type ColorScheme } from '../themeChoice';
 
 export const KIT_THEME = 'classic';
 export const KIT_THEME_ATTRIBUTE = 'data-corvane-theme';
@@ -13,21 +18,8 @@ export const SCHEME_ATTRIBUTE = 'data-corvane-scheme';
 /** The scheme the kit renders with; the provider at the root follows it. */
 export const colorSchemeAtom = atom<ColorScheme>('dark');
 
-export function resolveTheme(choice: ThemeChoice, systemPrefersDark: () => boolean): ColorScheme {
-  if (choice === 'system') return systemPrefersDark() ? 'dark' : 'light';
-  return choice;
-}
-
-const prefersDark = () => {
-  try {
-    return window.matchMedia('(prefers-color-scheme: dark)').matches;
-  } catch {
-    return true;
-  }
-};
-
 export function applyTheme(choice: ThemeChoice): ColorScheme {
-  const scheme = resolveTheme(choice, prefersDark);
+  const scheme = resolveTheme(choice, systemPrefersDark);
   const root = document.documentElement;
   try {
     getDefaultStore().set(colorSchemeAtom, scheme);
