@@ -5,9 +5,7 @@
 // look; looks whose markup is the same share one template. The kit's theme variables, which
 // the kit's provider would otherwise add only when the page runs, go into the head once. The
 // chooser (firstScreen.ts) is built as a classic script under assets/: the shell's content
-// policy allows no inline script. It does allow inline styles, so the entry's style sheet
-// (the boot screen and this screen) is written into the head as well: a linked sheet would
-// hold the chooser, and with it the screen, until it had been fetched.
+// policy allows no inline script.
 import { createHash } from 'node:crypto';
 import path from 'node:path';
 import { build, createServer, type Plugin, type Rollup } from 'vite';
@@ -22,32 +20,6 @@ const CHOOSER_ENTRY = path.join(import.meta.dirname, 'firstScreen.ts');
 const KIT_STYLES = /<style data-mantine-styles[^>]*>[\s\S]*?<\/style>/g;
 // Resource hints the renderer adds (the logo); the document's own links cover them.
 const HINTS = /<link [^>]*\/>/g;
-
-// The style sheets Vite links for the entry.
-const LINKED_SHEET = /<link rel="stylesheet"[^>]*? href="\.\/([^"]+\.css)"[^>]*>/g;
-// Relative references in a sheet; they resolve against the sheet's folder.
-const RELATIVE_URL = /url\((['"]?)(?![a-z][a-z0-9+.-]*:|\/|#)([^'")]+)\1\)/gi;
-
-/** A sheet from `folder`, rewritten to be read from the document at the root. */
-export function styleForDocument(css: string, folder: string): string {
-  const rebased = css.replace(RELATIVE_URL, (_whole, quote: string, ref: string) => {
-    const target = path.posix.join(folder, ref);
-    return `url(${quote}./${target}${quote})`;
-  });
-  // The text goes into a style element, which ends at the first closing tag.
-  if (/<\/style/i.test(rebased)) throw new Error('first screen: a style sheet closes its element');
-  return `<style>${rebased}</style>`;
-}
-
-/** Replaces the linked sheets by their text, and drops the files no one else links. */
-function inlineLinkedSheets(html: string, bundle: Rollup.OutputBundle): string {
-  return html.replace(LINKED_SHEET, (link, fileName: string) => {
-    const sheet = bundle[fileName];
-    if (sheet?.type !== 'asset') return link;
-    delete bundle[fileName];
-    return styleForDocument(String(sheet.source), path.posix.dirname(fileName));
-  });
-}
 
 export interface FirstScreenMarkup {
   /** The kit's variables, shared by every look. */
@@ -132,10 +104,9 @@ export function firstScreen(): Plugin {
     },
     transformIndexHtml: {
       order: 'post',
-      handler(html, context) {
+      handler(html) {
         if (!markup) return html;
-        const styled = context.bundle ? inlineLinkedSheets(html, context.bundle) : html;
-        return styled
+        return html
           .replace('</head>', `${markup.styles}</head>`)
           .replace(
             /<body>\s*/,
