@@ -1,8 +1,8 @@
-// The page's entry. The document paints its own boot screen with the small boot style sheet
-// (written into the document at build time); start-up (./start: the kit, its style sheets and
-// the application) is fetched and run only after that paint. Fetching it with the document
-// would hold that paint up: the download and its compilation take the same cores and the same
-// server as the document's own few files, and running it first would keep the window blank.
+// The page's entry. The document paints its own boot screen with the small boot style sheet;
+// start-up (./start: the kit, its style sheets and the application) is fetched and run only
+// after that paint. Fetching it with the document would hold that paint up: the download and
+// its compilation take the same cores and the same server as the document's own few files, and
+// running it first would keep the window blank.
 import '../assets/boot.css';
 import '../boot/firstScreen.css';
 import inter400 from '@fontsource/inter/files/inter-latin-400-normal.woff2?url';
