@@ -12,7 +12,7 @@ import { initBackend } from '../data/client';
 import { i18n, initLocalisation } from '../i18n/i18n';
 import { inShell, windowChrome } from '../shell/bridge';
 import { scheduleStartupConfirmation } from '../shell/startupConfirmation';
-import { storedTheme } from '../kit/preferences';
+import { storedTheme } from '../kit/themeChoice';
 import { Root } from './Root';
 import { installSelectFixup } from '../kit/selectFixup';
 import { applyTheme } from '../kit/theme/applyTheme';

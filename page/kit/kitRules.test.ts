@@ -3,13 +3,8 @@ import { initLocalisation } from '../i18n/i18n';
 import { opensOutside, safeLinkTarget } from './markdownLinks';
 import { MIN_BUSY_MS, refreshAction } from './refreshAction';
 import { swallowsKey } from './selectFixup';
-import {
-  applyTheme,
-  KIT_SCHEME_ATTRIBUTE,
-  nextTheme,
-  resolveTheme,
-  SCHEME_ATTRIBUTE,
-} from './theme/applyTheme';
+import { applyTheme, KIT_SCHEME_ATTRIBUTE, nextTheme, SCHEME_ATTRIBUTE } from './theme/applyTheme';
+import { resolveTheme } from './themeChoice';
 
 beforeAll(() => {
   initLocalisation();

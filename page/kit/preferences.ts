@@ -3,16 +3,6 @@
 import { atomWithStorage, createJSONStorage } from 'jotai/utils';
 import { isThemeChoice, THEME_KEY, type ThemeChoice } from './themeChoice';
 
-// The stored choice itself is read without a store (the host document's chooser reads it too).
-export {
-  isThemeChoice,
-  readPreference,
-  storedTheme,
-  THEME_CHOICES,
-  THEME_KEY,
-  type ThemeChoice,
-} from './themeChoice';
-
 const jsonStorage = createJSONStorage<unknown>(() => window.localStorage);
 
 /** Local storage for an atom: a stored value that fails `valid` reads as the atom's default. */

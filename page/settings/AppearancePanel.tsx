@@ -7,12 +7,8 @@ import { userIdAtom } from '../data/session';
 import { changeLanguage } from '../i18n/i18n';
 import { isLanguage, LANGUAGES, OWN_NAMES } from '../i18n/languages';
 import { useTexts } from '../i18n/useTexts';
-import {
-  isThemeChoice,
-  THEME_CHOICES,
-  themeChoiceAtom,
-  type ThemeChoice,
-} from '../kit/preferences';
+import { themeChoiceAtom } from '../kit/preferences';
+import { isThemeChoice, THEME_CHOICES, type ThemeChoice } from '../kit/themeChoice';
 import { applyTheme } from '../kit/theme/applyTheme';
 import { SettingRow } from './SettingRow';
 import { SettingsPanel } from './SettingsPanel';

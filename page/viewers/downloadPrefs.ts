@@ -3,7 +3,8 @@
 // view) follow changes made in other windows, and the save flow reads the stored values afresh
 // for every download.
 import { atomWithStorage } from 'jotai/utils';
-import { readPreference, validatedStorage } from '../kit/preferences';
+import { validatedStorage } from '../kit/preferences';
+import { readPreference } from '../kit/themeChoice';
 
 export const DOWNLOAD_DIR_KEY = 'corvane-download-dir';
 export const DOWNLOAD_ASK_KEY = 'corvane-download-ask';

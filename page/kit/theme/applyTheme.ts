@@ -8,8 +8,6 @@ import {
   type ThemeChoice,
 } from '../themeChoice';
 
-export { resolveTheme, type ColorScheme } from '../themeChoice';
-
 export const KIT_THEME = 'classic';
 export const KIT_THEME_ATTRIBUTE = 'data-corvane-theme';
 export const KIT_SCHEME_ATTRIBUTE = 'data-mantine-color-scheme';

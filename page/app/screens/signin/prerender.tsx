@@ -10,7 +10,7 @@ import { DEFAULT_LANGUAGE, LANGUAGES, type Language } from '../../../i18n/langua
 import { en } from '../../../i18n/locales/en';
 import { zhCN } from '../../../i18n/locales/zh-CN';
 import type { WindowChrome } from '../../../shell/bridge';
-import type { ColorScheme } from '../../../kit/theme/applyTheme';
+import type { ColorScheme } from '../../../kit/themeChoice';
 import { kitTheme } from '../../../kit/theme/kitTheme';
 import { CaptionControls } from '../../frame/CaptionControls';
 import { DragStrip } from '../../frame/DragStrip';
