@@ -13,11 +13,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "shell/platform/linux/gobject_ref.hpp"
 #include "shell/platform/linux/page_asset_handover.hpp"
 #include "shell/platform/linux/raw_body_gtk.hpp"
+#include "web_update/file_io.hpp"
 
 namespace corvane::shell::platform {
 
@@ -27,32 +27,6 @@ struct Binding {
   std::string page_origin;
   const PageAssetReader* read;
 };
-
-// Closes a descriptor on every way out, keeping errno.
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd < 0) return;
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
-bool write_all(int fd, const std::uint8_t* p, std::size_t left) {
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Copies `size` bytes of `from` into `to` inside the kernel, without passing them through a
 // buffer of this process.
@@ -73,21 +47,21 @@ bool copy_file(int from, int to, std::size_t size) {
 // for as long as the web process reads it; -1 on failure (errno set, ENOENT when the bundle
 // file has gone since it was looked up).
 int sealed_memory_file(const PageAsset& asset) {
-  FdCloser memory{memfd_create("corvane-page-asset", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
-  if (memory.fd < 0) return -1;
+  web_update::Fd memory(memfd_create("corvane-page-asset", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (memory.get() < 0) return -1;
   if (asset.file) {
-    const FdCloser file{open(asset.file->c_str(), O_RDONLY | O_CLOEXEC)};
+    const web_update::Fd file(open(asset.file->c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (file.fd < 0 || fstat(file.fd, &st) != 0) return -1;
+    if (file.get() < 0 || fstat(file.get(), &st) != 0) return -1;
     if (!S_ISREG(st.st_mode)) {
       errno = ENOENT;
       return -1;
     }
-    if (!copy_file(file.fd, memory.fd, static_cast<std::size_t>(st.st_size))) return -1;
-  } else if (!write_all(memory.fd, asset.bytes.data(), asset.bytes.size())) {
+    if (!copy_file(file.get(), memory.get(), static_cast<std::size_t>(st.st_size))) return -1;
+  } else if (!web_update::write_all(memory, asset.bytes)) {
     return -1;
   }
-  if (fcntl(memory.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+  if (fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
       0) {
     return -1;
   }
