@@ -98,6 +98,12 @@ describe('byte bodies through the bridge', () => {
   });
 
   it('keeps the invoke key from page scripts that replace fetch or JSON', async () => {
+    // The spies see every call on the page: let the page's own start-up finish first (its screen
+    // has taken over the document's copy), so that what they see is the bridge's alone.
+    await shell.waitFor<boolean>(
+      "return !!document.getElementById('signin-screen') && !document.getElementById('first-screen')",
+      30_000,
+    );
     expect(await shell.executeAsync<string[]>(spyOnGlobals)).toEqual([]);
   });
 
@@ -135,6 +141,12 @@ describe('byte bodies from a copy of the shell without the extension', () => {
   });
 
   it('keeps the invoke key from page scripts that replace fetch or JSON', async () => {
+    // The spies see every call on the page: let the page's own start-up finish first (its screen
+    // has taken over the document's copy), so that what they see is the bridge's alone.
+    await shell.waitFor<boolean>(
+      "return !!document.getElementById('signin-screen') && !document.getElementById('first-screen')",
+      30_000,
+    );
     expect(await shell.executeAsync<string[]>(spyOnGlobals)).toEqual([]);
   });
 });
