@@ -1,6 +1,7 @@
 // The colour scheme as the user chose it, read from storage, and the scheme it comes to. Free of
 // any state store and of the kit's widgets: the host document's chooser script
 // (boot/firstScreen.ts) runs it before the page, and must stay a few hundred bytes.
+import { readPreference } from './storedPreference';
 
 export const THEME_KEY = 'corvane-theme';
 
@@ -11,18 +12,6 @@ export type ColorScheme = 'dark' | 'light';
 
 export function isThemeChoice(value: unknown): value is ThemeChoice {
   return typeof value === 'string' && (THEME_CHOICES as readonly string[]).includes(value);
-}
-
-/** Reads a JSON-encoded preference; a missing or unreadable value gives the default. */
-export function readPreference<T>(key: string, valid: (v: unknown) => v is T, fallback: T): T {
-  try {
-    const raw = window.localStorage.getItem(key);
-    if (raw === null) return fallback;
-    const value: unknown = JSON.parse(raw);
-    return valid(value) ? value : fallback;
-  } catch {
-    return fallback;
-  }
 }
 
 export const storedTheme = (): ThemeChoice => readPreference(THEME_KEY, isThemeChoice, 'dark');

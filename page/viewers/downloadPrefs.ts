@@ -4,7 +4,7 @@
 // for every download.
 import { atomWithStorage } from 'jotai/utils';
 import { validatedStorage } from '../kit/preferences';
-import { readPreference } from '../kit/themeChoice';
+import { readPreference } from '../kit/storedPreference';
 
 export const DOWNLOAD_DIR_KEY = 'corvane-download-dir';
 export const DOWNLOAD_ASK_KEY = 'corvane-download-ask';
