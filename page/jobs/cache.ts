@@ -37,9 +37,7 @@ export function upsertJob(queryClient: QueryClient, job: Job): void {
 }
 
 export function removeJob(queryClient: QueryClient, jobId: string, ownerId: string): void {
-  const jobKey = queryKeys.job(jobId);
-  applyLiveChange<Job | null>(queryClient, jobKey, () => null);
-  queryClient.removeQueries({ queryKey: jobKey, exact: true });
+  queryClient.removeQueries({ queryKey: queryKeys.job(jobId), exact: true });
   applyLiveChange<Job[]>(queryClient, queryKeys.jobs(ownerId), (list) =>
     list.some((row) => row.id === jobId) ? list.filter((row) => row.id !== jobId) : list,
   );
@@ -49,16 +47,9 @@ function addById<T extends { id: string | number }>(list: T[], row: T): T[] {
   return list.some((existing) => String(existing.id) === String(row.id)) ? list : [...list, row];
 }
 
-/** Events stay in id order, the order they are fetched in, whatever order they arrive in. */
-function addEvent(list: JobEvent[], event: JobEvent): JobEvent[] {
-  if (list.some((existing) => existing.id === event.id)) return list;
-  const after = list.findIndex((existing) => existing.id > event.id);
-  return after === -1 ? [...list, event] : list.toSpliced(after, 0, event);
-}
-
 export function appendEvent(queryClient: QueryClient, event: JobEvent): void {
   applyLiveChange<JobEvent[]>(queryClient, queryKeys.jobEvents(event.job_id), (list) =>
-    addEvent(list, event),
+    addById(list, event),
   );
 }
 

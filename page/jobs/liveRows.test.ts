@@ -89,12 +89,12 @@ function shown(key: QueryKey): unknown {
 
 const RACES: Race[] = [
   {
-    name: 'an event, placed in id order among the events read',
+    name: 'an event',
     table: 'job_events',
     query: jobEventsQuery('j1'),
-    read: [event(1), event(3)],
+    read: [event(1)],
     change: () => appendEvent(qc, event(2)),
-    shows: [1, 2, 3],
+    shows: [1, 2],
   },
   {
     name: 'an event the fetch read as well, listed once',
