@@ -2,10 +2,10 @@
 // tab was cut off must show once the channels have joined again, though it never arrives as a
 // change. The tab's new realtime connections are held back until the writes are done, so the
 // channels are sure to join again only after them.
-import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
 import { navigate, useHub } from '../support/hub.ts';
+import { RealtimeTap } from '../support/realtime-tap.ts';
 
 const hub = useHub({ signedInTab: { path: '/jobs' } });
 
@@ -14,62 +14,6 @@ const CATCH_UP_MS = 2_000;
 
 const userTopic = () => `realtime:corvane:user:${hub.seeded.admin.id}`;
 const jobTopic = (jobId: string) => `realtime:corvane:job:${jobId}`;
-
-/**
- * Sits between the tab and the backend's realtime endpoint: passes every connection through,
- * notes each join the server accepts, and can hold new connections back until released.
- */
-class RealtimeTap {
-  private gate = Promise.resolve();
-  private open = () => {};
-  private readonly waiting = new Map<string, ((at: number) => void)[]>();
-
-  async install(page: Page): Promise<void> {
-    await page.routeWebSocket(/\/realtime\/v1\/websocket/, async (tab) => {
-      await this.gate;
-      const server = tab.connectToServer();
-      server.onMessage((message) => {
-        tab.send(message);
-        const reply = joinReply(message);
-        if (reply?.ok) this.joined(reply.topic);
-      });
-    });
-  }
-
-  /** New connections wait (in the tab they are still connecting) until `release`. */
-  hold(): void {
-    this.gate = new Promise((resolve) => (this.open = resolve));
-  }
-
-  release(): void {
-    this.open();
-  }
-
-  /** When the server next accepts a join of this topic. */
-  nextJoin(topic: string): Promise<number> {
-    return new Promise((resolve) => {
-      this.waiting.set(topic, [...(this.waiting.get(topic) ?? []), resolve]);
-    });
-  }
-
-  private joined(topic: string): void {
-    const at = Date.now();
-    for (const resolve of this.waiting.get(topic) ?? []) resolve(at);
-    this.waiting.delete(topic);
-  }
-}
-
-/** A reply to a channel join (its ref is the join's), in either wire format. */
-function joinReply(message: string | Buffer): { topic: string; ok: boolean } | null {
-  const parsed = JSON.parse(message.toString()) as unknown;
-  const [joinRef, ref, topic, event, payload] = Array.isArray(parsed)
-    ? parsed
-    : ['join_ref', 'ref', 'topic', 'event', 'payload'].map(
-        (field) => (parsed as Record<string, unknown>)[field],
-      );
-  if (event !== 'phx_reply' || joinRef == null || joinRef !== ref) return null;
-  return { topic: String(topic), ok: (payload as { status?: string })?.status === 'ok' };
-}
 
 const tap = new RealtimeTap();
 

@@ -1,6 +1,6 @@
 // Mounted by the signed-in frame: holds the user channel open while the frame is shown and a
-// user id exists. Job changes go to the job cache, worker changes to the worker list; after a
-// lost connection both lists are fetched again.
+// user id exists. Job changes go to the job cache, worker changes to the worker list; once the
+// channel joined (on sign-in, and again after a lost connection) both lists are fetched again.
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { useEffect } from 'react';
@@ -18,7 +18,7 @@ export function UserChannel() {
     return subscribeUserChannel(backend(), userId, {
       jobChange: (change) => handleJobChange(queryClient, userId, change),
       workerChange: (change) => handleWorkerChange(queryClient, change),
-      rejoined: () => {
+      joined: () => {
         refetchJobList(queryClient, userId);
         refetchWorkers(queryClient);
       },

@@ -3,9 +3,11 @@
 // row changes; what a change does to the cache is decided by the handlers its subscriber passes,
 // so the features that own the records keep their own cache rules.
 //
-// A channel that loses its connection (backend restart, network cut, sleep) joins again by
-// itself once the socket is back, but the changes committed meanwhile are never delivered.
-// So each channel also reports that re-join, and its subscriber refetches what it covers.
+// A channel delivers only the changes committed after it joined. Its subscriber's lists may have
+// been read before that: on opening (the first fetch runs while the channel is joining) and
+// after a lost connection (backend restart, network cut, sleep), when the channel joins again
+// by itself once the socket is back. So each channel reports every join, and its subscriber
+// refetches what it covers.
 import type {
   REALTIME_SUBSCRIBE_STATES,
   RealtimePostgresChangesPayload,
@@ -23,20 +25,20 @@ export type RowChange = RealtimePostgresChangesPayload<Record<string, unknown>>;
 export type ChannelStatus = `${REALTIME_SUBSCRIBE_STATES}`;
 
 /**
- * A subscribe callback that calls `rejoined` on every join that follows a drop: an error, a
- * timeout or a close of the channel. The first join of a channel that never dropped is not a
- * re-join: whatever it covers was loaded by its queries.
+ * A subscribe callback that calls `joined` on the first join and on every join that follows a
+ * drop (an error, a timeout or a close of the channel); a repeated report of the same join is
+ * not a new one.
  */
-export function watchRejoins(rejoined: () => void): (status: ChannelStatus) => void {
-  let dropped = false;
+export function watchJoins(joined: () => void): (status: ChannelStatus) => void {
+  let subscribed = false;
   return (status) => {
     if (status !== 'SUBSCRIBED') {
-      dropped = true;
+      subscribed = false;
       return;
     }
-    if (!dropped) return;
-    dropped = false;
-    rejoined();
+    if (subscribed) return;
+    subscribed = true;
+    joined();
   };
 }
 
@@ -45,8 +47,8 @@ export interface UserChannelHandlers {
   jobChange(change: RowChange): void;
   /** Inserts, updates and deletes of any worker. */
   workerChange(change: RowChange): void;
-  /** The channel joined again after a drop: changes may have been missed meanwhile. */
-  rejoined(): void;
+  /** The channel joined: changes committed before the join were never delivered. */
+  joined(): void;
 }
 
 /** Subscribes the user channel; the returned function drops it. */
@@ -65,7 +67,7 @@ export function subscribeUserChannel(
     .on('postgres_changes', { event: '*', schema: 'public', table: 'workers' }, (change) =>
       handlers.workerChange(change),
     )
-    .subscribe(watchRejoins(() => handlers.rejoined()));
+    .subscribe(watchJoins(() => handlers.joined()));
   return () => {
     void client.removeChannel(channel);
   };
@@ -74,8 +76,8 @@ export function subscribeUserChannel(
 export interface JobChannelHandlers {
   newEvent(event: JobEvent): void;
   newArtifact(artifact: JobArtifact): void;
-  /** The channel joined again after a drop: events and files may have been missed meanwhile. */
-  rejoined(): void;
+  /** The channel joined: events and files written before the join were never delivered. */
+  joined(): void;
 }
 
 /** Subscribes the channel of one job's new events and files; the returned function drops it. */
@@ -97,7 +99,7 @@ export function subscribeJobChannel(
       { event: 'INSERT', schema: 'public', table: 'job_artifacts', filter },
       (change) => handlers.newArtifact(change.new as unknown as JobArtifact),
     )
-    .subscribe(watchRejoins(() => handlers.rejoined()));
+    .subscribe(watchJoins(() => handlers.joined()));
   return () => {
     void client.removeChannel(channel);
   };

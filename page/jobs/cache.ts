@@ -1,47 +1,62 @@
-// Cache operations shared by the mutations and the live channel handlers. They only ever touch
-// lists that are already loaded: a list that has not loaded yet gets the row with its first load.
+// Cache operations shared by the mutations and the live channel handlers. A change reaches a
+// list that is loaded, and a list whose fetch is in flight through that fetch's result; a list
+// never fetched gets the row with its first load, which starts after the change was committed.
 import type { QueryClient } from '@tanstack/react-query';
 import type { RowChange } from '../data/channels';
+import { isEarlierStatus } from '../data/jobStatus';
 import { queryKeys } from '../data/keys';
+import { applyLiveChange, refetchAfterJoin } from '../data/liveQueries';
 import type { Job, JobArtifact, JobEvent } from '../data/rows';
 
-export function upsertJob(queryClient: QueryClient, job: Job): void {
-  queryClient.setQueryData(queryKeys.job(job.id), job);
-  const listKey = queryKeys.jobs(job.owner_id);
-  const list = queryClient.getQueryData<Job[]>(listKey);
-  if (!list) return;
+/**
+ * The newer of two states of one job. A change can arrive after a fetch that already read a
+ * later state (it was committed before the fetch read, and delivered after), so a state earlier
+ * in the job's life never replaces a later one; at the same stage the incoming state wins.
+ */
+function newerState(current: Job, incoming: Job): Job {
+  return isEarlierStatus(incoming.status, current.status) ? current : incoming;
+}
+
+function upsertInList(list: Job[], job: Job): Job[] {
   const index = list.findIndex((row) => row.id === job.id);
-  const next = index === -1 ? [job, ...list] : list.with(index, job);
-  queryClient.setQueryData<Job[]>(listKey, next);
+  if (index === -1) return [job, ...list];
+  const kept = newerState(list[index]!, job);
+  return kept === list[index] ? list : list.with(index, kept);
+}
+
+export function upsertJob(queryClient: QueryClient, job: Job): void {
+  const jobKey = queryKeys.job(job.id);
+  // The job's own query is filled even before its first fetch, so its view opens at once.
+  if (queryClient.getQueryData(jobKey) == null) queryClient.setQueryData(jobKey, job);
+  applyLiveChange<Job | null>(queryClient, jobKey, (current) =>
+    current ? newerState(current, job) : job,
+  );
+  applyLiveChange<Job[]>(queryClient, queryKeys.jobs(job.owner_id), (list) =>
+    upsertInList(list, job),
+  );
 }
 
 export function removeJob(queryClient: QueryClient, jobId: string, ownerId: string): void {
   queryClient.removeQueries({ queryKey: queryKeys.job(jobId), exact: true });
-  const listKey = queryKeys.jobs(ownerId);
-  const list = queryClient.getQueryData<Job[]>(listKey);
-  if (!list || !list.some((row) => row.id === jobId)) return;
-  queryClient.setQueryData<Job[]>(
-    listKey,
-    list.filter((row) => row.id !== jobId),
+  applyLiveChange<Job[]>(queryClient, queryKeys.jobs(ownerId), (list) =>
+    list.some((row) => row.id === jobId) ? list.filter((row) => row.id !== jobId) : list,
   );
 }
 
-function appendById<T extends { id: string | number }>(
-  queryClient: QueryClient,
-  key: readonly unknown[],
-  row: T,
-): void {
-  const list = queryClient.getQueryData<T[]>(key);
-  if (!list || list.some((existing) => String(existing.id) === String(row.id))) return;
-  queryClient.setQueryData<T[]>(key, [...list, row]);
+function addById<T extends { id: string | number }>(list: T[], row: T): T[] {
+  return list.some((existing) => String(existing.id) === String(row.id)) ? list : [...list, row];
 }
 
 export function appendEvent(queryClient: QueryClient, event: JobEvent): void {
-  appendById(queryClient, queryKeys.jobEvents(event.job_id), event);
+  applyLiveChange<JobEvent[]>(queryClient, queryKeys.jobEvents(event.job_id), (list) =>
+    addById(list, event),
+  );
 }
 
 export function appendArtifact(queryClient: QueryClient, artifact: JobArtifact): void {
-  appendById(queryClient, queryKeys.jobArtifacts(artifact.job_id), artifact);
+  applyLiveChange<JobArtifact[]>(queryClient, queryKeys.jobArtifacts(artifact.job_id), (list) =>
+    addById(list, artifact),
+  );
 }
 
 /** A change of the user's jobs from the user channel: deletes by the old row's id, else upsert. */
@@ -55,8 +70,9 @@ export function handleJobChange(queryClient: QueryClient, userId: string, change
 }
 
 /**
- * After the job channel was down: the job itself, its events and its files are fetched again,
- * since what was written meanwhile never arrives as a change.
+ * Once the job channel joined, the first time or again after a drop: the job itself, its events
+ * and its files are fetched again, since what was written before the join never arrives as a
+ * change.
  */
 export function refetchJobDetail(queryClient: QueryClient, jobId: string): void {
   for (const queryKey of [
@@ -64,11 +80,11 @@ export function refetchJobDetail(queryClient: QueryClient, jobId: string): void 
     queryKeys.jobEvents(jobId),
     queryKeys.jobArtifacts(jobId),
   ]) {
-    void queryClient.invalidateQueries({ queryKey, exact: true });
+    refetchAfterJoin(queryClient, queryKey);
   }
 }
 
-/** After the user channel was down: the user's job list is fetched again. */
+/** Once the user channel joined, the first time or again after a drop: the job list again. */
 export function refetchJobList(queryClient: QueryClient, userId: string): void {
-  void queryClient.invalidateQueries({ queryKey: queryKeys.jobs(userId), exact: true });
+  refetchAfterJoin(queryClient, queryKeys.jobs(userId));
 }

@@ -1,8 +1,10 @@
 // Query hooks for the job records. Per-id query options are built once per id and reused, so
-// every view asking for the same job shares one definition.
+// every view asking for the same job shares one definition. Every fetch keeps the live changes
+// that arrive while it runs (see data/liveQueries.ts).
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { backend } from '../data/client';
+import { keepingLiveChanges } from '../data/liveQueries';
 import { userIdAtom } from '../data/session';
 import { fetchJob, fetchJobArtifacts, fetchJobEvents, fetchJobs } from './api';
 import { queryKeys } from '../data/keys';
@@ -20,24 +22,30 @@ function memoisedById<T>(build: (id: string) => T): (id: string) => T {
 }
 
 export const jobsQuery = memoisedById((userId: string) =>
-  queryOptions({ queryKey: queryKeys.jobs(userId), queryFn: () => fetchJobs(backend(), userId) }),
+  queryOptions({
+    queryKey: queryKeys.jobs(userId),
+    queryFn: keepingLiveChanges(() => fetchJobs(backend(), userId)),
+  }),
 );
 
 export const jobQuery = memoisedById((jobId: string) =>
-  queryOptions({ queryKey: queryKeys.job(jobId), queryFn: () => fetchJob(backend(), jobId) }),
+  queryOptions({
+    queryKey: queryKeys.job(jobId),
+    queryFn: keepingLiveChanges(() => fetchJob(backend(), jobId)),
+  }),
 );
 
 export const jobArtifactsQuery = memoisedById((jobId: string) =>
   queryOptions({
     queryKey: queryKeys.jobArtifacts(jobId),
-    queryFn: () => fetchJobArtifacts(backend(), jobId),
+    queryFn: keepingLiveChanges(() => fetchJobArtifacts(backend(), jobId)),
   }),
 );
 
 export const jobEventsQuery = memoisedById((jobId: string) =>
   queryOptions({
     queryKey: queryKeys.jobEvents(jobId),
-    queryFn: () => fetchJobEvents(backend(), jobId),
+    queryFn: keepingLiveChanges(() => fetchJobEvents(backend(), jobId)),
   }),
 );
 

@@ -1,5 +1,6 @@
 // A job detail view keeps its job's live channel while it shows that job: new events and files
-// are merged into the job's cached lists, and after a lost connection the job is fetched again.
+// are merged into the job's cached lists, and once the channel joined (on opening, and again
+// after a lost connection) the job is fetched again.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 import { subscribeJobChannel } from '../data/channels';
@@ -13,7 +14,7 @@ export function useJobChannel(jobId: string | null): void {
     return subscribeJobChannel(backend(), jobId, {
       newEvent: (event) => appendEvent(queryClient, event),
       newArtifact: (artifact) => appendArtifact(queryClient, artifact),
-      rejoined: () => refetchJobDetail(queryClient, jobId),
+      joined: () => refetchJobDetail(queryClient, jobId),
     });
   }, [queryClient, jobId]);
 }
