@@ -6,6 +6,14 @@
 // the kit's provider would otherwise add only when the page runs, go into the head once. The
 // chooser (firstScreen.ts) is built as a classic script under assets/: the shell's content
 // policy allows no inline script.
+//
+// The entry's style sheet (the boot screen and this screen) is written into the head where its
+// link stood, so the cascade keeps its order: a linked sheet would hold the screen until it had
+// been fetched. The bundler's import helper loads the sheets of every chunk a dynamic import
+// reaches, and a chunk that imports from the entry's chunk reaches the entry's sheet: fetched
+// again, or refused where the file is gone. So the helper gets a chunk of its own (the only
+// thing start-up and the lazy screens took from the entry's chunk), and the build fails if any
+// chunk still names the sheet.
 import { createHash } from 'node:crypto';
 import path from 'node:path';
 import { build, createServer, type Plugin, type Rollup } from 'vite';
@@ -20,6 +28,50 @@ const CHOOSER_ENTRY = path.join(import.meta.dirname, 'firstScreen.ts');
 const KIT_STYLES = /<style data-mantine-styles[^>]*>[\s\S]*?<\/style>/g;
 // Resource hints the renderer adds (the logo); the document's own links cover them.
 const HINTS = /<link [^>]*\/>/g;
+
+// The style sheets Vite links for the entry.
+const LINKED_SHEET = /<link rel="stylesheet"[^>]*? href="\.\/([^"]+\.css)"[^>]*>/g;
+// Relative references in a sheet; they resolve against the sheet's folder.
+const RELATIVE_URL = /url\((['"]?)(?![a-z][a-z0-9+.-]*:|\/|#)([^'")]+)\1\)/gi;
+// The bundler's import helper (Vite's preload helper module).
+const IMPORT_HELPER = /vite\/preload-helper/;
+
+/** A sheet from `folder`, rewritten to be read from the document at the root. */
+function styleForDocument(css: string, folder: string): string {
+  const rebased = css.replace(RELATIVE_URL, (_whole, quote: string, ref: string) => {
+    const target = path.posix.join(folder, ref);
+    return `url(${quote}./${target}${quote})`;
+  });
+  // The text goes into a style element, which ends at the first closing tag.
+  if (/<\/style/i.test(rebased)) throw new Error('first screen: a style sheet closes its element');
+  return `<style>${rebased}</style>`;
+}
+
+/** Replaces the linked sheets by their text; gives the names of the sheets written in. */
+function inlineLinkedSheets(html: string, bundle: Rollup.OutputBundle) {
+  const written: string[] = [];
+  const styled = html.replace(LINKED_SHEET, (link, fileName: string) => {
+    const sheet = bundle[fileName];
+    if (sheet?.type !== 'asset') return link;
+    written.push(fileName);
+    return styleForDocument(String(sheet.source), path.posix.dirname(fileName));
+  });
+  return { styled, written };
+}
+
+/** Drops the sheets now in the document; fails if a chunk would still load one of them. */
+function dropWrittenSheets(bundle: Rollup.OutputBundle, written: readonly string[]): void {
+  for (const fileName of written) {
+    const name = path.posix.basename(fileName);
+    const loader = Object.values(bundle).find(
+      (file) => file.type === 'chunk' && file.code.includes(name),
+    );
+    if (loader) {
+      throw new Error(`first screen: ${loader.fileName} loads ${fileName}, now in the document`);
+    }
+    delete bundle[fileName];
+  }
+}
 
 export interface FirstScreenMarkup {
   /** The kit's variables, shared by every look. */
@@ -88,10 +140,18 @@ async function buildChooser(root: string): Promise<string> {
 export function firstScreen(): Plugin {
   let markup: FirstScreenMarkup | undefined;
   let chooserFile = '';
+  let writtenSheets: string[] = [];
   return {
     name: 'corvane-first-screen',
     apply: (config, { command }) =>
       command === 'build' && path.resolve(config.root ?? '.') === PAGE_ROOT,
+    config: () => ({
+      build: {
+        rolldownOptions: {
+          output: { codeSplitting: { groups: [{ name: 'preload', test: IMPORT_HELPER }] } },
+        },
+      },
+    }),
     async buildStart() {
       const [variants, chooser] = await Promise.all([
         renderVariants(PAGE_ROOT),
@@ -104,14 +164,25 @@ export function firstScreen(): Plugin {
     },
     transformIndexHtml: {
       order: 'post',
-      handler(html) {
+      handler(html, context) {
         if (!markup) return html;
-        return html
+        const { styled, written } = context.bundle
+          ? inlineLinkedSheets(html, context.bundle)
+          : { styled: html, written: [] };
+        writtenSheets = written;
+        return styled
           .replace('</head>', `${markup.styles}</head>`)
           .replace(
             /<body>\s*/,
             (body) => `${body}${markup!.templates}<script src="./${chooserFile}"></script>\n    `,
           );
+      },
+    },
+    generateBundle: {
+      // After the import helper's lists have been written into the chunks.
+      order: 'post',
+      handler(_options, bundle) {
+        dropWrittenSheets(bundle, writtenSheets);
       },
     },
   };
