@@ -4,8 +4,10 @@
 // The screen is rendered from the live components (app/screens/signin/prerender.tsx) in every
 // look; looks whose markup is the same share one template. The kit's theme variables, which
 // the kit's provider would otherwise add only when the page runs, go into the head once. The
-// chooser (firstScreen.ts) is built as a classic script under assets/: the shell's content
-// policy allows no inline script.
+// chooser (firstScreen.ts) is written inline after the templates: the shell's content policy
+// allows it by its hash, which the shell's page table computes from this document. A document
+// whose chooser the policy refuses still works: its boot splash stays until the page draws its
+// own screen.
 //
 // The entry's style sheet (the boot screen and this screen) is written into the head where its
 // link stood, so the cascade keeps its order: a linked sheet would hold the screen until it had
@@ -14,7 +16,6 @@
 // again, or refused where the file is gone. So the helper gets a chunk of its own (the only
 // thing start-up and the lazy screens took from the entry's chunk), and the build fails if any
 // chunk still names the sheet.
-import { createHash } from 'node:crypto';
 import path from 'node:path';
 import { build, createServer, type Plugin, type Rollup } from 'vite';
 import type { SignInVariant } from '../app/screens/signin/prerender';
@@ -137,9 +138,16 @@ async function buildChooser(root: string): Promise<string> {
   return chunk.code;
 }
 
+/** The chooser as an inline script of the document. */
+function inlineScript(code: string): string {
+  // The element ends at the first closing tag; a comment opener would change how it is parsed.
+  if (/<\/script|<!--/i.test(code)) throw new Error('first screen: the chooser cannot be inline');
+  return `<script>${code}</script>`;
+}
+
 export function firstScreen(): Plugin {
   let markup: FirstScreenMarkup | undefined;
-  let chooserFile = '';
+  let chooser = '';
   let writtenSheets: string[] = [];
   return {
     name: 'corvane-first-screen',
@@ -153,14 +161,12 @@ export function firstScreen(): Plugin {
       },
     }),
     async buildStart() {
-      const [variants, chooser] = await Promise.all([
+      const [variants, code] = await Promise.all([
         renderVariants(PAGE_ROOT),
         buildChooser(PAGE_ROOT),
       ]);
       markup = firstScreenMarkup(variants);
-      const hash = createHash('sha256').update(chooser).digest('base64url').slice(0, 8);
-      chooserFile = `assets/first-screen-${hash}.js`;
-      this.emitFile({ type: 'asset', fileName: chooserFile, source: chooser });
+      chooser = inlineScript(code.trim());
     },
     transformIndexHtml: {
       order: 'post',
@@ -172,10 +178,7 @@ export function firstScreen(): Plugin {
         writtenSheets = written;
         return styled
           .replace('</head>', `${markup.styles}</head>`)
-          .replace(
-            /<body>\s*/,
-            (body) => `${body}${markup!.templates}<script src="./${chooserFile}"></script>\n    `,
-          );
+          .replace(/<body>\s*/, (body) => `${body}${markup!.templates}${chooser}\n    `);
       },
     },
     generateBundle: {
