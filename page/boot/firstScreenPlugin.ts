@@ -13,9 +13,10 @@
 // link stood, so the cascade keeps its order: a linked sheet would hold the screen until it had
 // been fetched. The bundler's import helper loads the sheets of every chunk a dynamic import
 // reaches, and a chunk that imports from the entry's chunk reaches the entry's sheet: fetched
-// again, or refused where the file is gone. So the helper gets a chunk of its own (the only
-// thing start-up and the lazy screens took from the entry's chunk), and the build fails if any
-// chunk still names the sheet.
+// again, or refused where the file is gone (start-up and the lazy screens take the helper
+// itself from the entry's chunk). Its options cannot drop a sheet from those lists, so the
+// sheet is taken out of them once they are written, and the build fails if any chunk still
+// names it.
 import path from 'node:path';
 import { build, createServer, type Plugin, type Rollup } from 'vite';
 import type { SignInVariant } from '../app/screens/signin/prerender';
@@ -34,8 +35,10 @@ const HINTS = /<link [^>]*\/>/g;
 const LINKED_SHEET = /<link rel="stylesheet"[^>]*? href="\.\/([^"]+\.css)"[^>]*>/g;
 // Relative references in a sheet; they resolve against the sheet's folder.
 const RELATIVE_URL = /url\((['"]?)(?![a-z][a-z0-9+.-]*:|\/|#)([^'")]+)\1\)/gi;
-// The bundler's import helper (Vite's preload helper module).
-const IMPORT_HELPER = /vite\/preload-helper/;
+// What the import helper loads for a dynamic import: one list of files per chunk, and at each
+// import the indexes of the files it needs (Vite's __vite__mapDeps).
+const IMPORT_LIST = /(m\.f\|\|\(m\.f=)\[([^\]]*)\]/;
+const IMPORT_PICK = /__vite__mapDeps\(\[([\d,]*)\]\)/g;
 
 /** A sheet from `folder`, rewritten to be read from the document at the root. */
 function styleForDocument(css: string, folder: string): string {
@@ -60,8 +63,34 @@ function inlineLinkedSheets(html: string, bundle: Rollup.OutputBundle) {
   return { styled, written };
 }
 
+/** A chunk's code with `names` (file names, without folders) taken out of its import lists. */
+export function withoutListedFiles(code: string, names: ReadonlySet<string>): string {
+  const list = IMPORT_LIST.exec(code);
+  if (!list) return code;
+  const files = JSON.parse(`[${list[2]}]`) as string[];
+  const kept: string[] = [];
+  const newIndex = files.map((file) => {
+    if (names.has(path.posix.basename(file))) return -1;
+    kept.push(file);
+    return kept.length - 1;
+  });
+  if (kept.length === files.length) return code;
+  const listed = `${list[1]}${JSON.stringify(kept)}`;
+  return (code.slice(0, list.index) + listed + code.slice(list.index + list[0].length)).replace(
+    IMPORT_PICK,
+    (_call, picks: string) => {
+      const indexes = picks ? picks.split(',').map((pick) => newIndex[Number(pick)]!) : [];
+      return `__vite__mapDeps(${JSON.stringify(indexes.filter((index) => index >= 0))})`;
+    },
+  );
+}
+
 /** Drops the sheets now in the document; fails if a chunk would still load one of them. */
 function dropWrittenSheets(bundle: Rollup.OutputBundle, written: readonly string[]): void {
+  const names = new Set(written.map((fileName) => path.posix.basename(fileName)));
+  for (const file of Object.values(bundle)) {
+    if (file.type === 'chunk') file.code = withoutListedFiles(file.code, names);
+  }
   for (const fileName of written) {
     const name = path.posix.basename(fileName);
     const loader = Object.values(bundle).find(
@@ -153,13 +182,6 @@ export function firstScreen(): Plugin {
     name: 'corvane-first-screen',
     apply: (config, { command }) =>
       command === 'build' && path.resolve(config.root ?? '.') === PAGE_ROOT,
-    config: () => ({
-      build: {
-        rolldownOptions: {
-          output: { codeSplitting: { groups: [{ name: 'preload', test: IMPORT_HELPER }] } },
-        },
-      },
-    }),
     async buildStart() {
       const [variants, code] = await Promise.all([
         renderVariants(PAGE_ROOT),
