@@ -128,10 +128,14 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
     };
   }
 
-  const std::string csp = config.content_security_policy;
+  // Inline scripts are allowed by the built-in page's hashes, also in a downloaded bundle's
+  // documents: one whose inline scripts differ is refused them, and must start without them.
+  const PagePolicy policy{config.content_security_policy, [&builtin_page](std::string_view key) {
+                            return builtin_page.script_hashes(key);
+                          }};
   options.schemes.emplace_back(
-      "corvane", [&assets, csp](platform::SchemeRequest r, platform::SchemeResponder respond) {
-        respond(serve_page(assets, r.path, csp));
+      "corvane", [&assets, policy](platform::SchemeRequest r, platform::SchemeResponder respond) {
+        respond(serve_page(assets, r.path, policy));
       });
   options.schemes.emplace_back(
       std::string(bridge::kIpcScheme),

@@ -26,7 +26,37 @@ std::string lookup_path(std::string_view uri_path) {
   return path;
 }
 
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string_view trimmed_start(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  return s;
+}
+
 }  // namespace
+
+std::string with_script_hashes(std::string_view policy, std::string_view hashes) {
+  std::string result(policy);
+  if (hashes.empty()) return result;
+  constexpr std::string_view kName = "script-src";
+  // Directives are separated by ';'; the hashes go at the end of the script-src one.
+  for (std::size_t start = 0; start <= policy.size();) {
+    std::size_t end = policy.find(';', start);
+    if (end == std::string_view::npos) end = policy.size();
+    const std::string_view directive = trimmed_start(policy.substr(start, end - start));
+    if (directive.starts_with(kName) &&
+        (directive.size() == kName.size() || is_space(directive[kName.size()]))) {
+      std::size_t insert_at = end;
+      while (insert_at > start && is_space(policy[insert_at - 1])) --insert_at;
+      result.insert(insert_at, " " + std::string(hashes));
+      return result;
+    }
+    start = end + 1;
+  }
+  return result;
+}
 
 std::string percent_decode(std::string_view s) {
   std::string out;
@@ -47,7 +77,7 @@ std::string percent_decode(std::string_view s) {
 }
 
 PageResponse serve_page(const web_update::AssetSource& source, std::string_view uri_path,
-                        std::string_view content_security_policy) {
+                        const PagePolicy& policy) {
   const std::string path = lookup_path(uri_path);
 
   // A client-side route such as /jobs/42 has no file: the lookup falls back to index.html.
@@ -57,7 +87,10 @@ PageResponse serve_page(const web_update::AssetSource& source, std::string_view 
     r.body = std::move(found->bytes);
     r.headers.emplace_back("Cache-Control", "no-store");
     if (is_html(found->key)) {
-      r.headers.emplace_back("Content-Security-Policy", std::string(content_security_policy));
+      const std::string_view hashes =
+          policy.script_hashes ? policy.script_hashes(found->key) : std::string_view();
+      r.headers.emplace_back("Content-Security-Policy",
+                             with_script_hashes(policy.content_security_policy, hashes));
     }
     return r;
   }

@@ -26,6 +26,11 @@ std::optional<std::vector<std::uint8_t>> PageTable::get(std::string_view path) c
   return out;
 }
 
+std::string_view PageTable::script_hashes(std::string_view html_key) const {
+  const Entry* e = find(html_key);
+  return e == nullptr ? std::string_view() : e->script_hashes;
+}
+
 std::vector<std::string_view> PageTable::paths() const {
   std::vector<std::string_view> r;
   r.reserve(entries_.size());

@@ -20,6 +20,9 @@ class PageTable final : public web_update::AssetSource {
     std::size_t offset;     // into the compressed blob
     std::size_t packed_size;
     std::size_t raw_size;
+    // For an HTML file, the content-security hashes of its inline scripts ("'sha256-…'"),
+    // separated by spaces; empty otherwise.
+    std::string_view script_hashes;
   };
 
   PageTable(std::span<const Entry> entries, const unsigned char* blob)
@@ -29,6 +32,9 @@ class PageTable final : public web_update::AssetSource {
   std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
   bool contains(std::string_view path) const { return find(path) != nullptr; }
   std::vector<std::string_view> paths() const override;
+  // The content-security hashes of the inline scripts of the HTML file at `html_key`, separated
+  // by spaces; empty when it has none or the table has no such file.
+  std::string_view script_hashes(std::string_view html_key) const;
 
  private:
   const Entry* find(std::string_view path) const;

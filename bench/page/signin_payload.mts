@@ -1,7 +1,7 @@
 // Sums the gzip sizes of the scripts and style sheets the host document loads before the
 // sign-in screen can show: the entry, everything it preloads or loads at start (the files its
 // import helper lists: start-up and its style sheets, fetched once the document has painted),
-// the style sheets, and the styles written into the document itself.
+// the style sheets, and the styles and scripts written into the document itself.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -29,7 +29,11 @@ let total = 0;
 for (const ref of refs) total += gzipped(readFileSync(path.join(dist, ref)));
 const inlineStyles = [...html.matchAll(/<style\b[^>]*>([\s\S]*?)<\/style>/g)].map((m) => m[1]!);
 if (inlineStyles.length > 0) total += gzipped(inlineStyles.join(''));
+const inlineScripts = [...html.matchAll(/<script\b(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)].map(
+  (m) => m[1]!,
+);
+if (inlineScripts.length > 0) total += gzipped(inlineScripts.join(''));
 const kb = (n: number) => `${(n / 1024).toFixed(1)} KB`;
 console.log(
-  `bench signin_payload: ${(total / BUDGET).toFixed(2)}x (${kb(total)} gzip in ${refs.size} files and ${inlineStyles.length} inline styles vs ${kb(BUDGET)} budget)`,
+  `bench signin_payload: ${(total / BUDGET).toFixed(2)}x (${kb(total)} gzip in ${refs.size} files, ${inlineStyles.length} inline styles and ${inlineScripts.length} inline scripts vs ${kb(BUDGET)} budget)`,
 );

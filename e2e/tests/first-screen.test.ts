@@ -7,7 +7,7 @@ import { signIn, useHub } from '../support/hub.ts';
 
 const hub = useHub();
 
-// The page's entry script; without it only the document and its own small script run.
+// The page's entry script; without it only the document and its own inline script run.
 const ENTRY = '**/assets/index-*.js';
 // The start-up chunk: holding it back holds the takeover back.
 const START_UP = '**/assets/start-*.js';
@@ -137,23 +137,16 @@ describe('the sign-in screen the document draws', () => {
     await context.close();
   });
 
-  it('needs nothing but the document, its chooser script and its style sheet', async () => {
-    // Every other file (the entry, start-up, fonts, the logo) is refused: the screen must not
-    // wait for any of them before its first paint.
+  it('needs nothing but the document', async () => {
+    // Every other file (style sheets, the entry, start-up, fonts, the logo) is refused: the
+    // screen must not wait for any of them before its first paint.
     const context = await contextWith({});
     const page = await context.newPage();
-    const fetched: string[] = [];
-    await page.route('**/*', (route) => {
-      const url = new URL(route.request().url());
-      const allowed =
-        url.pathname === '/' ||
-        /^\/assets\/(first-screen-[^/]+\.js|index-[^/]+\.css)$/.test(url.pathname);
-      if (allowed) fetched.push(url.pathname);
-      return allowed ? route.continue() : route.abort();
-    });
+    await page.route('**/*', (route) =>
+      new URL(route.request().url()).pathname === '/' ? route.continue() : route.abort(),
+    );
     await page.goto(hub.server.url + '/');
     await page.waitForLoadState('load');
-    expect(fetched).toHaveLength(3);
     expect(await page.isVisible('#signin-screen .ys-signin__title')).toBe(true);
     expect(await page.isVisible('#auth-email')).toBe(true);
     expect(await surface(page)).toBe(DARK_SURFACE);

@@ -2,14 +2,17 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "shell/page_server.hpp"
 #include "web_update/tests/memory_assets.hpp"
 
+using corvane::shell::PagePolicy;
 using corvane::shell::PageResponse;
 using corvane::shell::percent_decode;
 using corvane::shell::read_page_asset;
 using corvane::shell::serve_page;
+using corvane::shell::with_script_hashes;
 using corvane::web_update::testing::MemoryAssets;
 
 namespace {
@@ -49,25 +52,64 @@ TEST(PageServer, LooksUpPathThenHtmlThenFolderIndexThenRootIndex) {
         Case{"/assets/app.js", "js", "text/javascript; charset=utf-8"},
         Case{"/a%20b.txt", "spaced", "text/plain; charset=utf-8"},
         Case{"/jobs/42", "root", "text/html; charset=utf-8"}}) {
-    const auto r = serve_page(src, c.uri, "csp");
+    const auto r = serve_page(src, c.uri, {"csp", {}});
     EXPECT_EQ(r.status, 200) << c.uri;
     EXPECT_EQ(body(r), c.body) << c.uri;
     EXPECT_EQ(r.content_type, c.type) << c.uri;
   }
 }
 
-TEST(PageServer, HtmlAnswersCarryThePolicyAndNothingIsCached) {
-  const auto src = source_of({{"index.html", "<p>"}, {"app.wasm", "\0asm"}});
-  const auto html = serve_page(src, "/", "default-src 'self'");
-  EXPECT_EQ(header(html, "Content-Security-Policy"), "default-src 'self'");
-  EXPECT_EQ(header(html, "Cache-Control"), "no-store");
-  const auto wasm = serve_page(src, "/app.wasm", "default-src 'self'");
-  EXPECT_EQ(wasm.content_type, "application/wasm");
-  EXPECT_EQ(header(wasm, "Content-Security-Policy"), "");
+TEST(PageServer, HtmlAnswersCarryThePolicyWithTheirScriptHashesAndNothingIsCached) {
+  const auto src = source_of(
+      {{"index.html", "<p>"}, {"about.html", "<p>"}, {"app.wasm", "\0asm"}, {"app.js", "1"}});
+  std::vector<std::string> asked;
+  const PagePolicy policy{"default-src 'self'; script-src 'self'",
+                          [&asked](std::string_view key) -> std::string_view {
+                            asked.emplace_back(key);
+                            return key == "index.html" ? "'sha256-AAAA' 'sha256-BBBB'" : "";
+                          }};
+  struct Case {
+    std::string_view uri;
+    std::string_view policy;
+  };
+  for (const Case& c : {
+           Case{"/", "default-src 'self'; script-src 'self' 'sha256-AAAA' 'sha256-BBBB'"},
+           // A client-side route is answered by index.html, and so gets its hashes.
+           Case{"/jobs/42", "default-src 'self'; script-src 'self' 'sha256-AAAA' 'sha256-BBBB'"},
+           Case{"/about", "default-src 'self'; script-src 'self'"},
+           Case{"/app.wasm", ""},
+           Case{"/app.js", ""},
+       }) {
+    const auto r = serve_page(src, c.uri, policy);
+    EXPECT_EQ(header(r, "Content-Security-Policy"), c.policy) << c.uri;
+    EXPECT_EQ(header(r, "Cache-Control"), "no-store") << c.uri;
+  }
+  // Only HTML answers ask for hashes, each by the key that answered.
+  EXPECT_EQ(asked, (std::vector<std::string>{"index.html", "index.html", "about.html"}));
+}
+
+TEST(PageServer, ScriptHashesGoIntoTheScriptSrcDirectiveOnly) {
+  struct Case {
+    std::string_view policy;
+    std::string_view hashes;
+    std::string_view expected;
+  };
+  for (const Case& c : {
+           Case{"script-src 'self'; style-src 'self'", "'sha256-A'",
+                "script-src 'self' 'sha256-A'; style-src 'self'"},
+           Case{"default-src 'self'; script-src 'self' 'wasm-unsafe-eval' ", "'sha256-A'",
+                "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-A' "},
+           Case{"script-src-elem 'self'; script-src 'none'", "'sha256-A'",
+                "script-src-elem 'self'; script-src 'none' 'sha256-A'"},
+           Case{"default-src 'self'", "'sha256-A'", "default-src 'self'"},
+           Case{"script-src 'self'", "", "script-src 'self'"},
+       }) {
+    EXPECT_EQ(with_script_hashes(c.policy, c.hashes), c.expected) << c.policy;
+  }
 }
 
 TEST(PageServer, WithoutAnIndexTheAnswerIsNotFound) {
-  EXPECT_EQ(serve_page(source_of({}), "/x", "").status, 404);
+  EXPECT_EQ(serve_page(source_of({}), "/x", {"", {}}).status, 404);
 }
 
 TEST(PageAsset, GivesOnlyTheNamedFileWithoutFallingBackToAPage) {

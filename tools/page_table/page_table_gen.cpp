@@ -5,7 +5,8 @@
 // Writes three files into <out dir>:
 //   page_table.bin            every file's bytes, brotli-compressed, back to back
 //   page_table_blob.S         pulls page_table.bin into the object with .incbin
-//   page_table_entries.cpp    the index: path, offset, compressed and raw size
+//   page_table_entries.cpp    the index: path, offset, compressed and raw size, and for an HTML
+//                             file the content-security hashes of its inline scripts
 // Large blobs go through .incbin rather than a C array so compile time stays flat.
 #include <brotli/encode.h>
 
@@ -16,7 +17,10 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tools/page_table/inline_scripts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +60,23 @@ std::string cpp_string(const std::string& s) {
     }
   }
   return r + "\"";
+}
+
+bool is_html(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  return ext == ".html" || ext == ".htm";
+}
+
+// The hashes the page server adds to the policy of this file's answers, separated by spaces.
+std::string policy_hashes(const fs::path& file, const std::vector<unsigned char>& raw) {
+  if (!is_html(file)) return {};
+  std::string joined;
+  for (const auto& hash : corvane::page_table::inline_script_hashes(
+           std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()))) {
+    if (!joined.empty()) joined += ' ';
+    joined += hash;
+  }
+  return joined;
 }
 
 }  // namespace
@@ -98,7 +119,7 @@ int main(int argc, char** argv) {
               static_cast<std::streamsize>(packed.size()));
     const std::string key = fs::relative(f, dist).generic_string();
     idx << "    {" << cpp_string(key) << ", " << offset << "u, " << packed.size() << "u, "
-        << raw.size() << "u},\n";
+        << raw.size() << "u, " << cpp_string(policy_hashes(f, raw)) << "},\n";
     offset += packed.size();
   }
   // An empty blob still needs one byte so the symbol has storage.
