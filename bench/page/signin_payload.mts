@@ -19,7 +19,14 @@ const entries = [...html.matchAll(/<script\b[^>]*?\bsrc="([^"]+\.js)"/g)].map((m
   m[1]!.replace(/^\.?\//, ''),
 );
 for (const ref of entries) {
-  const listed = readFileSync(path.join(dist, ref), 'utf8').match(IMPORT_LIST)?.[1] ?? '';
+  const code = readFileSync(path.join(dist, ref), 'utf8');
+  const listed = code.match(IMPORT_LIST)?.[1];
+  // An entry that imports through the helper but whose list is not found would quietly drop
+  // start-up from the count: a bundler that writes the list another way must fail here.
+  if (listed === undefined) {
+    if (code.includes('__vite__mapDeps')) throw new Error(`${ref}: import list not found`);
+    continue;
+  }
   for (const m of listed.matchAll(/"([^"]+)"/g)) {
     refs.add(path.posix.join(path.posix.dirname(ref), m[1]!));
   }
