@@ -2,21 +2,19 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { RowChange } from '../data/channels';
 import { queryKeys } from '../data/keys';
-import { applyLiveChange, refetchAfterJoin } from '../data/liveQueries';
 import { compareWorkerNames } from './rules';
 import type { Worker } from '../data/rows';
 
-/**
- * Replaces the cached worker with the same id, or adds a new one in its name order; a list whose
- * fetch is in flight gets it in that fetch's result.
- */
+/** Replaces the cached worker with the same id, or adds a new one in its name order. */
 export function upsertWorker(queryClient: QueryClient, worker: Worker): void {
-  applyLiveChange<Worker[]>(queryClient, queryKeys.workers(), (list) => {
-    const index = list.findIndex((row) => row.id === worker.id);
-    return index === -1
+  const list = queryClient.getQueryData<Worker[]>(queryKeys.workers());
+  if (!list) return;
+  const index = list.findIndex((row) => row.id === worker.id);
+  const next =
+    index === -1
       ? [...list, worker].sort((a, b) => compareWorkerNames(a.name, b.name))
       : list.with(index, worker);
-  });
+  queryClient.setQueryData<Worker[]>(queryKeys.workers(), next);
 }
 
 /** A worker change from the user channel; a deleted worker stays listed until the next refetch. */
@@ -25,8 +23,8 @@ export function handleWorkerChange(queryClient: QueryClient, change: RowChange):
   upsertWorker(queryClient, change.new as unknown as Worker);
 }
 
-/** Once the user channel joined, the first time or again after a drop: the worker lists again. */
+/** After the user channel was down: the worker lists are fetched again. */
 export function refetchWorkers(queryClient: QueryClient): void {
-  refetchAfterJoin(queryClient, queryKeys.workers());
-  refetchAfterJoin(queryClient, queryKeys.workerAccounts());
+  void queryClient.invalidateQueries({ queryKey: queryKeys.workers() });
+  void queryClient.invalidateQueries({ queryKey: queryKeys.workerAccounts() });
 }

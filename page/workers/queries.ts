@@ -1,11 +1,10 @@
 // Queries of the worker records: workers and their accounts are refetched every minute,
 // built-in agents stay fresh for five minutes.
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { queryOptions, useQuery } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { useMemo } from 'react';
 import { backend } from '../data/client';
-import { keepingLiveChanges } from '../data/liveQueries';
 import { isAdminAtom, userIdAtom } from '../data/session';
 import { queryKeys } from '../data/keys';
 import type { BuiltinAgent, Worker, WorkerAccount } from '../data/rows';
@@ -36,16 +35,11 @@ export async function fetchBuiltinAgents(client: SupabaseClient): Promise<Builti
   return (data ?? []) as BuiltinAgent[];
 }
 
-/** The worker list; its fetch keeps the live changes that arrive while it runs. */
-export const workersQuery = queryOptions({
-  queryKey: queryKeys.workers(),
-  queryFn: keepingLiveChanges(() => fetchWorkers(backend())),
-});
-
 export function useWorkers() {
   const userId = useAtomValue(userIdAtom);
   return useQuery({
-    ...workersQuery,
+    queryKey: queryKeys.workers(),
+    queryFn: () => fetchWorkers(backend()),
     enabled: userId !== null,
     refetchInterval: WORKERS_REFETCH_MS,
   });
