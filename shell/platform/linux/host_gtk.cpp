@@ -4,7 +4,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "shell/platform/host.hpp"
 #include "shell/platform/linux/gobject_ref.hpp"
@@ -33,6 +36,46 @@ bool print_straight_to_file(WebKitPrintOperation* op) {
   webkit_print_operation_set_print_settings(op, settings.get());
   webkit_print_operation_print(op);
   return true;
+}
+
+// WebKit reports the operation finished once the job is handed to the printer; GTK's
+// print-to-file printer may still be writing the file then. Tests read the file when the page
+// hears afterprint, so on this path the event waits until the PDF ends with its trailer (or
+// 30 s have passed, when the test fails on the file itself).
+bool print_file_complete(const char* file) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(file, &contents, &length, nullptr)) return false;
+  const GCharPtr owned(contents);
+  std::string_view text(contents, length);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text.ends_with("%%EOF");
+}
+
+void when_print_file_written(std::function<void()> then) {
+  const char* file = std::getenv("CORVANE_TEST_PRINT_FILE");
+  if (file == nullptr || *file == '\0') {
+    then();
+    return;
+  }
+  struct Wait {
+    std::string file;
+    std::function<void()> then;
+    gint64 deadline;
+  };
+  auto* wait = new Wait{file, std::move(then), g_get_monotonic_time() + 30 * G_USEC_PER_SEC};
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 20,
+      [](gpointer data) -> gboolean {
+        auto* waiting = static_cast<Wait*>(data);
+        if (!print_file_complete(waiting->file.c_str()) &&
+            g_get_monotonic_time() < waiting->deadline) {
+          return G_SOURCE_CONTINUE;
+        }
+        waiting->then();
+        return G_SOURCE_REMOVE;
+      },
+      wait, [](gpointer data) { delete static_cast<Wait*>(data); });
 }
 #endif
 
@@ -89,7 +132,7 @@ class GtkMainWindow final : public Window {
     g_signal_connect_data(
         op, "finished", G_CALLBACK(+[](WebKitPrintOperation* finished, gpointer data) {
           auto* owner = static_cast<std::shared_ptr<WebKitWebView>*>(data);
-          dispatch_print_event(owner->get(), "afterprint");
+          announce_print_finished(*owner);
           g_object_unref(finished);
         }),
         watched,
@@ -105,6 +148,14 @@ class GtkMainWindow final : public Window {
       dispatch_print_event(view.get(), "afterprint");
       g_object_unref(op);
     }
+  }
+
+  static void announce_print_finished(const std::shared_ptr<WebKitWebView>& view) {
+#if defined(CORVANE_TEST_PRINT_TO_FILE)
+    when_print_file_written([view] { dispatch_print_event(view.get(), "afterprint"); });
+#else
+    dispatch_print_event(view.get(), "afterprint");
+#endif
   }
 
   static void dispatch_print_event(WebKitWebView* view, const char* event) {
