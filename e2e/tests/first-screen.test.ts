@@ -154,6 +154,36 @@ describe('the sign-in screen the document draws', () => {
     await context.close();
   });
 
+  it('draws the form first and the hero, which is decoration, in a later frame', async () => {
+    const context = await contextWith({});
+    // Mutation callbacks run before every paint: the state noted when the heading first
+    // appears is what the screen's first frame shows.
+    await context.addInitScript(() => {
+      const first: { heroShown?: boolean; heroTitleShown?: boolean } = {};
+      (window as unknown as { firstFrame: typeof first }).firstFrame = first;
+      const observer = new MutationObserver(() => {
+        if (!document.querySelector('#signin-screen .ys-signin__title')) return;
+        const title = document.querySelector('#first-screen .ys-hero__title');
+        first.heroShown = document.getElementById('first-screen')!.hasAttribute('data-hero-shown');
+        first.heroTitleShown = !!title && title.getClientRects().length > 0;
+        observer.disconnect();
+      });
+      observer.observe(document, { childList: true, subtree: true });
+    });
+    const page = await documentOnly(context);
+    expect(
+      await page.evaluate(() => (window as unknown as { firstFrame: object }).firstFrame),
+    ).toEqual({ heroShown: false, heroTitleShown: false });
+    await page.waitForSelector('#first-screen[data-hero-shown]');
+    // Its contents fade in to full opacity.
+    await page.waitForFunction(
+      () =>
+        getComputedStyle(document.querySelector('#first-screen .ys-hero__body')!).opacity === '1',
+    );
+    expect(await page.isVisible('#first-screen .ys-hero__title')).toBe(true);
+    await context.close();
+  });
+
   it('draws the window chrome inside the shell', async () => {
     const context = await contextWith({ 'corvane-locale': 'en' });
     // The shell's bridge object, as the shell puts it into the page before any script; the

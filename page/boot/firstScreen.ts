@@ -92,6 +92,17 @@ function showFirstScreen(): void {
   holdInteractions(screen);
   template!.after(screen);
   screen.querySelector<HTMLInputElement>('#auth-email')?.focus();
+  showHeroAfterFirstFrame(screen);
+}
+
+/** The hero is drawn in the frame after the form's (see the first screen's rules in boot.css). */
+function showHeroAfterFirstFrame(screen: HTMLElement): void {
+  // The outer callback runs as the first frame is made; the inner one, as the next.
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      screen.dataset.heroShown = '';
+    }),
+  );
 }
 
 showFirstScreen();
