@@ -130,7 +130,11 @@ describe('the document’s chooser in the real shell', () => {
       html.replace(/<script>(?=[^<])/, '<script>/* another chooser */'),
     );
     shell = await shellWithBundle(binary, zip);
-    await shell.waitFor<boolean>("return document.readyState === 'complete'");
+    // The bundle's own document, loaded: not the built-in one it replaces, whose page may
+    // already have started.
+    await shell.waitFor<boolean>(
+      "return document.readyState === 'complete' && [...document.scripts].some((s) => s.text.startsWith('/* another chooser */'))",
+    );
     const { html } = await servedDocument(shell);
     expect(html).toContain('/* another chooser */');
     expect(await shell.execute("return document.getElementById('first-screen')")).toBeNull();
