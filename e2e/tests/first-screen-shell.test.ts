@@ -3,7 +3,15 @@
 // built-in document. A downloaded bundle's document gets the same list: the same document shows
 // its screen; one whose chooser differs is refused by the policy and the page still starts.
 import { createHash } from 'node:crypto';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  cpSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -39,15 +47,31 @@ const HOLD_START_UP =
   'await new Promise((go) => { const t = setInterval(() => { ' +
   'if (window.__startUpReleased) { clearInterval(t); go(); } }, 50); });\n';
 
+/** Gives a file in `assets` another name, in every script and in the document that name it. */
+function renameAsset(root: string, from: string, to: string) {
+  const assets = path.join(root, 'assets');
+  renameSync(path.join(assets, from), path.join(assets, to));
+  const naming = readdirSync(assets)
+    .filter((f) => f.endsWith('.js'))
+    .map((f) => path.join(assets, f))
+    .concat(path.join(root, 'index.html'));
+  for (const file of naming) writeFileSync(file, readFileSync(file, 'utf8').replaceAll(from, to));
+}
+
 /** A bundle of the built page whose start-up is held; `editDocument` may change its document. */
 function heldBundle(work: string, name: string, editDocument = (html: string) => html): string {
   const root = path.join(work, name);
   cpSync(pageDist, root, { recursive: true });
   const assets = path.join(root, 'assets');
   const startUp = readdirSync(assets).find((f) => /^start-[^.]+\.js$/.test(f));
-  if (!startUp) throw new Error('no start-up chunk in the built page');
+  const entry = readdirSync(assets).find((f) => /^index-[^.]+\.js$/.test(f));
+  if (!startUp || !entry) throw new Error('no entry or start-up chunk in the built page');
   const startUpFile = path.join(assets, startUp);
   writeFileSync(startUpFile, HOLD_START_UP + readFileSync(startUpFile, 'utf8'));
+  // The held files under names of their own: the web view may keep the built-in page's entry
+  // and start-up, which have the same addresses, in its memory cache and run those instead.
+  renameAsset(root, startUp, startUp.replace(/^start-/, 'start-held-'));
+  renameAsset(root, entry, entry.replace(/^index-/, 'index-held-'));
   const index = path.join(root, 'index.html');
   writeFileSync(index, editDocument(readFileSync(index, 'utf8')));
   const zip = path.join(work, `${name}.zip`);
