@@ -47,15 +47,19 @@ const HOLD_START_UP =
   'await new Promise((go) => { const t = setInterval(() => { ' +
   'if (window.__startUpReleased) { clearInterval(t); go(); } }, 50); });\n';
 
-/** Gives a file in `assets` another name, in every script and in the document that name it. */
-function renameAsset(root: string, from: string, to: string) {
+/** Gives files in `assets` other names, in every script and in the document that name them. */
+function renameAssets(root: string, renames: ReadonlyArray<readonly [string, string]>) {
   const assets = path.join(root, 'assets');
-  renameSync(path.join(assets, from), path.join(assets, to));
+  for (const [from, to] of renames) renameSync(path.join(assets, from), path.join(assets, to));
   const naming = readdirSync(assets)
     .filter((f) => f.endsWith('.js'))
     .map((f) => path.join(assets, f))
     .concat(path.join(root, 'index.html'));
-  for (const file of naming) writeFileSync(file, readFileSync(file, 'utf8').replaceAll(from, to));
+  for (const file of naming) {
+    let text = readFileSync(file, 'utf8');
+    for (const [from, to] of renames) text = text.replaceAll(from, to);
+    writeFileSync(file, text);
+  }
 }
 
 /** A bundle of the built page whose start-up is held; `editDocument` may change its document. */
@@ -70,8 +74,10 @@ function heldBundle(work: string, name: string, editDocument = (html: string) =>
   writeFileSync(startUpFile, HOLD_START_UP + readFileSync(startUpFile, 'utf8'));
   // The held files under names of their own: the web view may keep the built-in page's entry
   // and start-up, which have the same addresses, in its memory cache and run those instead.
-  renameAsset(root, startUp, startUp.replace(/^start-/, 'start-held-'));
-  renameAsset(root, entry, entry.replace(/^index-/, 'index-held-'));
+  renameAssets(root, [
+    [startUp, startUp.replace(/^start-/, 'start-held-')],
+    [entry, entry.replace(/^index-/, 'index-held-')],
+  ]);
   const index = path.join(root, 'index.html');
   writeFileSync(index, editDocument(readFileSync(index, 'utf8')));
   const zip = path.join(work, `${name}.zip`);

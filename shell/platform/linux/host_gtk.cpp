@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,13 +27,20 @@ int g_exit_code = 0;
 // End-to-end test builds only: with CORVANE_TEST_PRINT_FILE set, the print operation writes
 // that PDF file through GTK's print-to-file printer instead of asking in the dialog, so tests
 // on a display nobody answers can check what was printed. Release builds never take this path.
+const std::string& test_print_file() {
+  static const std::string file = [] {
+    const char* named = std::getenv("CORVANE_TEST_PRINT_FILE");
+    return std::string(named == nullptr ? "" : named);
+  }();
+  return file;
+}
+
 bool print_straight_to_file(WebKitPrintOperation* op) {
-  const char* file = std::getenv("CORVANE_TEST_PRINT_FILE");
-  if (file == nullptr || *file == '\0') return false;
+  if (test_print_file().empty()) return false;
   const GRef<GtkPrintSettings> settings(gtk_print_settings_new());
   gtk_print_settings_set_printer(settings.get(), "Print to File");
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  const GCharPtr uri(g_filename_to_uri(file, nullptr, nullptr));
+  const GCharPtr uri(g_filename_to_uri(test_print_file().c_str(), nullptr, nullptr));
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
   webkit_print_operation_set_print_settings(op, settings.get());
   webkit_print_operation_print(op);
@@ -41,35 +50,37 @@ bool print_straight_to_file(WebKitPrintOperation* op) {
 // WebKit reports the operation finished once the job is handed to the printer; GTK's
 // print-to-file printer may still be writing the file then. Tests read the file when the page
 // hears afterprint, so on this path the event waits until the PDF ends with its trailer (or
-// 30 s have passed, when the test fails on the file itself).
-bool print_file_complete(const char* file) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(file, &contents, &length, nullptr)) return false;
-  const GCharPtr owned(contents);
-  std::string_view text(contents, length);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  return text.ends_with("%%EOF");
+// 30 s have passed, when the test fails on the file itself). Only the file's tail is read.
+bool print_file_complete(const std::string& file) {
+  constexpr std::streamoff kTail = 64;
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  const std::streamoff tail = std::min(size, kTail);
+  std::string text(static_cast<std::size_t>(tail), '\0');
+  in.seekg(size - tail);
+  if (!in.read(text.data(), tail)) return false;
+  std::string_view rest(text);
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+  return rest.ends_with("%%EOF");
 }
 
 void when_print_file_written(std::function<void()> then) {
-  const char* file = std::getenv("CORVANE_TEST_PRINT_FILE");
-  if (file == nullptr || *file == '\0') {
+  if (test_print_file().empty()) {
     then();
     return;
   }
   struct Wait {
-    std::string file;
     std::function<void()> then;
     gint64 deadline;
   };
-  auto* wait = new Wait{file, std::move(then), g_get_monotonic_time() + 30 * G_USEC_PER_SEC};
+  auto* wait = new Wait{std::move(then), g_get_monotonic_time() + 30 * G_USEC_PER_SEC};
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, 20,
       [](gpointer data) -> gboolean {
         auto* waiting = static_cast<Wait*>(data);
-        if (!print_file_complete(waiting->file.c_str()) &&
-            g_get_monotonic_time() < waiting->deadline) {
+        if (!print_file_complete(test_print_file()) && g_get_monotonic_time() < waiting->deadline) {
           return G_SOURCE_CONTINUE;
         }
         waiting->then();
