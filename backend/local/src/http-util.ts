@@ -1,5 +1,6 @@
 // Small helpers shared by the HTTP services: CORS, JSON answers, bounded body reading.
 import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { Socket } from 'node:net';
 
 export class HttpError extends Error {
   constructor(
@@ -52,10 +53,13 @@ export function sendJsonAndClose(
   status: number,
   body: unknown,
 ): void {
-  const socket = req.socket;
-  // Node closes a connection whose last answer is out; here only its sending side is shut.
-  socket.destroySoon = () => void socket.end();
+  const socket = res.socket as Socket | null; // the connection the answer goes out on
+  if (socket && !socket.destroyed) {
+    // Node closes a connection whose last answer is out; here only its sending side is shut.
+    socket.destroySoon = () => void socket.end();
+  }
   sendJson(res, status, body, { connection: 'close' });
+  if (!socket) return;
   res.on('finish', () => {
     req.resume();
     socket.resume();

@@ -12,6 +12,7 @@ beforeAll(async () => {
     rateLimits: {
       signInPerAddress: { burst: 8, perHour: 1 },
       failedSignInPerAccountAddress: { burst: 3, perHour: 1 },
+      refusalPauseMs: 50,
       invitationChecksPerAddress: { burst: 3, perHour: 1 },
       concurrentHashes: 1,
       hashQueue: 2,

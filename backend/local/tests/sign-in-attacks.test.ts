@@ -14,8 +14,6 @@ const PASSWORD = 'the right password';
 const WRONG = 'a wrong password';
 /** The hard limit per (account, address) and the softer one per account, set below. */
 const PER_ACCOUNT_ADDRESS = 5;
-/** Password hashes computed at once (the most the default allows). */
-const HASH_WIDTH = 2;
 
 let t: TestBackend;
 beforeAll(async () => {
@@ -24,33 +22,34 @@ beforeAll(async () => {
       failedSignInPerAccountAddress: { burst: PER_ACCOUNT_ADDRESS, perHour: 1 },
       failedSignInPerAccount: { burst: 12, perHour: 1 },
       refusalPauseMs: 300,
-      concurrentHashes: HASH_WIDTH,
-      hashQueue: 12,
     },
   });
 });
 afterAll(async () => t?.stop());
 
 let accounts = 0;
-async function account(name: string): Promise<string> {
+async function account(on: TestBackend, name: string): Promise<string> {
   const email = `${name}-${++accounts}@example.test`;
-  const { error } = await t.service.auth.admin.createUser({
+  const { error } = await on.service.auth.admin.createUser({
     email,
     password: PASSWORD,
     email_confirm: true,
-    user_metadata: { invite_code: await t.newCode() },
+    user_metadata: { invite_code: await on.newCode() },
   });
   if (error) throw error;
   return email;
 }
 
-function signIn(from: string, email: string, password: string): Promise<Answer> {
-  return requestFrom(from, `${t.backend.url}/auth/v1/token?grant_type=password`, {
+function signInTo(on: TestBackend, from: string, email: string, password: string) {
+  return requestFrom(from, `${on.backend.url}/auth/v1/token?grant_type=password`, {
     method: 'POST',
-    headers: { apikey: t.backend.anonKey },
+    headers: { apikey: on.backend.anonKey },
     body: { email, password },
   });
 }
+
+const signIn = (from: string, email: string, password: string) =>
+  signInTo(t, from, email, password);
 
 function signUp(from: string, email: string, inviteCode: string): Promise<Answer> {
   return requestFrom(from, `${t.backend.url}/auth/v1/signup`, {
@@ -70,7 +69,7 @@ const RATE_LIMITED = {
 
 describe('refusals take as long whether or not the e-mail has an account', () => {
   it('wrong password vs unknown e-mail, sign-up with a taken vs a new e-mail', async () => {
-    const known = await account('timing');
+    const known = await account(t, 'timing');
     const TRIES = 11;
     // Each try from an address of its own, so that no failure limit answers instead.
     let next = 0;
@@ -120,7 +119,7 @@ describe('refusals take as long whether or not the e-mail has an account', () =>
 
 describe('failed sign-ins are counted before the password is checked', () => {
   it.each([
-    { target: 'an account', concurrent: 20, email: () => account('burst') },
+    { target: 'an account', concurrent: 20, email: () => account(t, 'burst') },
     { target: 'an unknown e-mail', concurrent: 30, email: async () => 'nobody@example.test' },
   ])('$concurrent concurrent wrong passwords on $target: only the limit is checked', async (c) => {
     const email = await c.email();
@@ -140,7 +139,7 @@ describe('failed sign-ins are counted before the password is checked', () => {
 
 describe('a known e-mail does not let others lock its owner out', () => {
   it('the hard limit holds per address; past the softer one, only clean addresses may try', async () => {
-    const email = await account('owner');
+    const email = await account(t, 'owner');
     // [address, password, expected status], in order
     const steps: [string, string, number][] = [
       ...Array.from({ length: 5 }, (): [string, string, number] => ['A', WRONG, 400]),
@@ -170,18 +169,36 @@ describe('a known e-mail does not let others lock its owner out', () => {
 describe('a flood of wrong passwords from many addresses', () => {
   const ATTACKERS = 20;
   const TRIES = 5;
+  /** Password hashes computed at once (the most the default allows). */
+  const HASH_WIDTH = 2;
+
+  // A backend of its own whose failure limits never stop the flood: every guess is checked,
+  // and it is the hashing queue that must keep the user's sign-in going.
+  let f: TestBackend;
+  beforeAll(async () => {
+    const roomy = { burst: 100_000, perHour: 1 };
+    f = await startTestBackend({
+      rateLimits: {
+        failedSignInPerAccountAddress: roomy,
+        failedSignInPerAccount: roomy,
+        concurrentHashes: HASH_WIDTH,
+        hashQueue: 12,
+      },
+    });
+  });
+  afterAll(async () => f?.stop());
 
   /** The user's sign-ins and a REST read, one after the other, with their answers. */
   async function userTries(from: string, email: string) {
     const signIns: Answer[] = [];
     const reads: Answer[] = [];
     for (let i = 0; i < TRIES; i++) {
-      signIns.push(await signIn(from, email, PASSWORD));
+      signIns.push(await signInTo(f, from, email, PASSWORD));
       reads.push(
-        await requestFrom(from, `${t.backend.url}/rest/v1/builtin_agents?select=id`, {
+        await requestFrom(from, `${f.backend.url}/rest/v1/builtin_agents?select=id`, {
           headers: {
-            apikey: t.backend.anonKey,
-            authorization: `Bearer ${t.backend.serviceRoleKey}`,
+            apikey: f.backend.anonKey,
+            authorization: `Bearer ${f.backend.serviceRoleKey}`,
           },
         }),
       );
@@ -196,8 +213,8 @@ describe('a flood of wrong passwords from many addresses', () => {
       process.execPath,
       [
         path.join(here, 'fixtures', 'sign-in-flood.mjs'),
-        t.backend.url,
-        t.backend.anonKey,
+        f.backend.url,
+        f.backend.anonKey,
         String(group),
         String(ATTACKERS),
         target,
@@ -222,13 +239,14 @@ describe('a flood of wrong passwords from many addresses', () => {
   // were being checked when it came (the queue's width) and those checked beside its own,
   // not the whole line.
   it.each([
-    { name: 'on many e-mails', own: false },
+    { name: 'on another account', own: false },
     { name: 'on the user’s own account', own: true },
   ])('$name neither refuses nor holds up a user’s sign-in, nor REST', async (c) => {
-    const email = await account('user');
+    const email = await account(f, 'user');
     const from = loopback(4, c.own ? 2 : 1);
     const before = await userTries(from, email);
-    const attack = await startFlood(c.own ? 6 : 3, c.own ? email : 'many');
+    const target = c.own ? email : await account(f, 'victim');
+    const attack = await startFlood(c.own ? 6 : 3, target);
     const during = await userTries(from, email);
     const { counts, checkedAt } = await attack.stop();
 
