@@ -8,6 +8,9 @@
 // right password gives the reservation back.
 import { tooManyRequests, TokenBuckets, type RateLimits } from './rate-limit.ts';
 
+/** Addresses remembered at most; beyond that the oldest failures are forgotten first. */
+const MAX_REMEMBERED = 100_000;
+
 export interface SignInAttempt {
   /** Settles the reserved failure: it stands when the password was wrong, else it goes back. */
   settle(wrongPassword: boolean): void;
@@ -63,7 +66,7 @@ export class SignInGuard {
     this.failedAt.delete(address); // re-inserted last: the map stays ordered by time
     this.failedAt.set(address, now);
     for (const [key, at] of this.failedAt) {
-      if (now - at < this.limits.failureMemoryMs) break;
+      if (now - at < this.limits.failureMemoryMs && this.failedAt.size <= MAX_REMEMBERED) break;
       this.failedAt.delete(key);
     }
   }

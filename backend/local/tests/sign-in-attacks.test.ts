@@ -14,13 +14,14 @@ const PASSWORD = 'the right password';
 const WRONG = 'a wrong password';
 /** The hard limit per (account, address) and the softer one per account, set below. */
 const PER_ACCOUNT_ADDRESS = 5;
+const PER_ACCOUNT = 12;
 
 let t: TestBackend;
 beforeAll(async () => {
   t = await startTestBackend({
     rateLimits: {
       failedSignInPerAccountAddress: { burst: PER_ACCOUNT_ADDRESS, perHour: 1 },
-      failedSignInPerAccount: { burst: 12, perHour: 1 },
+      failedSignInPerAccount: { burst: PER_ACCOUNT, perHour: 1 },
       refusalPauseMs: 300,
     },
   });
@@ -142,12 +143,16 @@ describe('a known e-mail does not let others lock its owner out', () => {
     const email = await account(t, 'owner');
     // [address, password, expected status], in order
     const steps: [string, string, number][] = [
-      ...Array.from({ length: 5 }, (): [string, string, number] => ['A', WRONG, 400]),
+      ...Array.from({ length: PER_ACCOUNT_ADDRESS }, (): [string, string, number] => [
+        'A',
+        WRONG,
+        400,
+      ]),
       ['A', PASSWORD, 429], // the hard limit of (account, A)
       ['B', PASSWORD, 200], // the owner elsewhere
       ['B', WRONG, 400],
       ...Array.from({ length: 5 }, (): [string, string, number] => ['C', WRONG, 400]),
-      ['D', WRONG, 400], // the twelfth failure on the account: the softer limit is reached
+      ['D', WRONG, 400], // 5 + 1 + 5 + 1 failures on the account: its softer limit
       ['B', WRONG, 429], // an address with a recent failure, under its own hard limit
       ['D', PASSWORD, 429],
       ['E', PASSWORD, 200], // an address with no recent failure gets through
