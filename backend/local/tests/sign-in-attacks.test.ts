@@ -180,6 +180,8 @@ describe('a flood of wrong passwords from many addresses', () => {
   // A backend of its own whose failure limits never stop the flood: every guess is checked,
   // and it is the hashing queue that must keep the user's sign-in going.
   let f: TestBackend;
+  /** A signed-in user's token, and when each of its jobs' inserts came through realtime. */
+  let writer: { token: string; delivered: Map<string, number> };
   beforeAll(async () => {
     const roomy = { burst: 100_000, perHour: 1 };
     f = await startTestBackend({
@@ -190,25 +192,50 @@ describe('a flood of wrong passwords from many addresses', () => {
         hashQueue: 12,
       },
     });
+    const { client, id } = await f.user('writer');
+    const delivered = new Map<string, number>();
+    await new Promise<void>((resolve, reject) =>
+      client
+        .channel(`corvane:user:${id}`)
+        .on(
+          'postgres_changes',
+          { event: 'INSERT', schema: 'public', table: 'jobs', filter: `owner_id=eq.${id}` },
+          (p) => delivered.set(String(p.new.title), Date.now()),
+        )
+        .subscribe((status, err) => {
+          if (status === 'SUBSCRIBED') resolve();
+          else if (status !== 'CLOSED') reject(err ?? new Error(status));
+        }),
+    );
+    writer = { token: (await client.auth.getSession()).data.session!.access_token, delivered };
   });
   afterAll(async () => f?.stop());
 
-  /** The user's sign-ins and a REST read, one after the other, with their answers. */
+  let written = 0;
+  /** A job inserted through REST; resolves with the answer and how long realtime took. */
+  async function writeJob(from: string) {
+    const title = `job ${++written}`;
+    const answer = await requestFrom(from, `${f.backend.url}/rest/v1/jobs`, {
+      method: 'POST',
+      headers: { apikey: f.backend.anonKey, authorization: `Bearer ${writer.token}` },
+      body: { title },
+    });
+    while (!writer.delivered.has(title)) await new Promise((r) => setTimeout(r, 5));
+    return { answer, realtimeMs: writer.delivered.get(title)! - answer.sentAt };
+  }
+
+  /** The user's sign-ins, each followed by a job written through REST and seen in realtime. */
   async function userTries(from: string, email: string) {
     const signIns: Answer[] = [];
-    const reads: Answer[] = [];
+    const writes: Answer[] = [];
+    const realtimeMs: number[] = [];
     for (let i = 0; i < TRIES; i++) {
       signIns.push(await signInTo(f, from, email, PASSWORD));
-      reads.push(
-        await requestFrom(from, `${f.backend.url}/rest/v1/builtin_agents?select=id`, {
-          headers: {
-            apikey: f.backend.anonKey,
-            authorization: `Bearer ${f.backend.serviceRoleKey}`,
-          },
-        }),
-      );
+      const { answer, realtimeMs: ms } = await writeJob(from);
+      writes.push(answer);
+      realtimeMs.push(ms);
     }
-    return { signIns, reads };
+    return { signIns, writes, realtimeMs };
   }
 
   /** Starts the flood in a process of its own; resolves once every attacker has failed. */
@@ -246,7 +273,7 @@ describe('a flood of wrong passwords from many addresses', () => {
   it.each([
     { name: 'on another account', own: false },
     { name: 'on the user’s own account', own: true },
-  ])('$name neither refuses nor holds up a user’s sign-in, nor REST', async (c) => {
+  ])('$name neither refuses nor holds up a user’s sign-in, nor REST and realtime', async (c) => {
     const email = await account(f, 'user');
     const from = loopback(4, c.own ? 2 : 1);
     const before = await userTries(from, email);
@@ -260,15 +287,18 @@ describe('a flood of wrong passwords from many addresses', () => {
     );
     const report = {
       signInMs: [median(before.signIns.map((a) => a.ms)), median(during.signIns.map((a) => a.ms))],
-      restMs: [median(before.reads.map((a) => a.ms)), median(during.reads.map((a) => a.ms))],
+      restMs: [median(before.writes.map((a) => a.ms)), median(during.writes.map((a) => a.ms))],
+      realtimeMs: [median(before.realtimeMs), median(during.realtimeMs)],
       checkedMeanwhile,
       counts,
     };
     console.log(`flood ${c.name}: ${JSON.stringify(report)}`);
     expect(during.signIns.map((a) => a.status)).toEqual(Array<number>(TRIES).fill(200));
-    expect(during.reads.map((a) => a.status)).toEqual(Array<number>(TRIES).fill(200));
+    expect(during.writes.map((a) => a.status)).toEqual(Array<number>(TRIES).fill(201));
     expect(median(checkedMeanwhile)).toBeLessThanOrEqual(2 * HASH_WIDTH + 1);
-    // REST waits on no hash; what it loses is CPU to the flood (generous for a loaded machine)
+    // REST and realtime wait on no hash; what they lose is CPU to the flood (generous for a
+    // loaded machine)
     expect(report.restMs[1]).toBeLessThan(5 * report.restMs[0]! + 250);
+    expect(report.realtimeMs[1]).toBeLessThan(5 * report.realtimeMs[0]! + 250);
   });
 });
