@@ -26,7 +26,8 @@ export async function serveForBench(): Promise<{ info: BenchInfo; stop: () => Pr
     // the benchmarks sign in hundreds of tabs from one address
     rateLimits: {
       signInPerAddress: roomy,
-      failedSignInPerEmail: roomy,
+      failedSignInPerAccountAddress: roomy,
+      failedSignInPerAccount: roomy,
       invitationChecksPerAddress: roomy,
     },
   });

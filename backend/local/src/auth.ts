@@ -3,8 +3,10 @@
 // the current user, sign-out, and the service role's admin calls. Runs as
 // `supabase_auth_admin` and writes accounts in the order the hosted auth service does:
 // the row first, the admin-given app metadata in a later update of the same transaction.
-// Sign-ins and sign-ups are throttled per client address, failed sign-ins per e-mail,
-// and password hashing runs through a gate of bounded width.
+// Sign-ins and sign-ups are throttled per client address, failed sign-ins per e-mail and
+// client address and, more softly, per e-mail (sign-in-guard.ts); password hashing runs
+// through a bounded queue that serves client addresses fairly (hash-queue.ts). Every
+// password check computes one hash, account or not, so that its time tells nothing.
 import { createHash, randomBytes } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type pg from 'pg';
@@ -17,9 +19,11 @@ import {
   type BodyDeadline,
 } from './http-util.ts';
 import type { Caller, Identity } from './identity.ts';
-import { hashPassword, verifyPassword } from './passwords.ts';
+import { HashQueue } from './hash-queue.ts';
+import { dummyHash, hashPassword, verifyPassword } from './passwords.ts';
 import { isPgError } from './pg-errors.ts';
-import { Gate, TokenBuckets, tooManyRequests, type RateLimits } from './rate-limit.ts';
+import { TokenBuckets, tooManyRequests, type RateLimits } from './rate-limit.ts';
+import { SignInGuard } from './sign-in-guard.ts';
 
 export interface AuthOptions {
   /** New accounts must confirm their e-mail address before they can sign in. */
@@ -49,6 +53,9 @@ interface UserRow {
 function authError(status: number, code: string, message: string): HttpError {
   return new HttpError(status, { code, error_code: code, msg: message, message });
 }
+
+/** Refusals held back at once; beyond that they are sent without their pause. */
+const MAX_PAUSED_REFUSALS = 1000;
 
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const MIN_PASSWORD = 6;
@@ -87,8 +94,9 @@ function isObject(v: unknown): v is Record<string, unknown> {
 
 export class AuthService {
   private readonly signInsPerAddress: TokenBuckets;
-  private readonly failedSignInsPerEmail: TokenBuckets;
-  private readonly hashing: Gate;
+  private readonly guard: SignInGuard;
+  private readonly hashing: HashQueue;
+  private pausedRefusals = 0;
 
   constructor(
     private readonly pool: pg.Pool,
@@ -97,21 +105,57 @@ export class AuthService {
   ) {
     const limits = options.rateLimits;
     this.signInsPerAddress = new TokenBuckets(limits.signInPerAddress);
-    this.failedSignInsPerEmail = new TokenBuckets(limits.failedSignInPerEmail);
-    this.hashing = new Gate(limits.concurrentHashes, limits.hashQueue);
+    this.guard = new SignInGuard(limits);
+    this.hashing = new HashQueue(
+      limits.concurrentHashes,
+      limits.hashQueue,
+      (address) => !this.guard.failedLately(address),
+    );
+    void dummyHash(); // made now, so that the first check of an unknown e-mail is not slower
   }
 
-  private hash(password: string): Promise<string> {
-    return this.hashing.run(() => hashPassword(password));
+  private hash(password: string, address: string): Promise<string> {
+    return this.hashing.run(address, () => hashPassword(password));
   }
 
-  private verify(password: string, stored: string | null): Promise<boolean> {
-    return this.hashing.run(() => verifyPassword(password, stored));
+  private verify(password: string, stored: string | null, address: string): Promise<boolean> {
+    return this.hashing.run(address, () => verifyPassword(password, stored));
   }
 
   async handle(req: IncomingMessage, res: ServerResponse, url: URL, caller: Caller, rest: string) {
-    const method = req.method ?? 'GET';
     const address = req.socket.remoteAddress ?? '';
+    try {
+      await this.route(req, res, url, caller, rest, address);
+    } catch (err) {
+      if (err instanceof HttpError && err.status === 429) await this.pauseRefusal(address);
+      throw err;
+    }
+  }
+
+  /**
+   * A refusal to an address that failed a sign-in lately is sent after a pause: a flood of
+   * guesses that is refused anyway then goes at the pace of the pauses, not as fast as
+   * refusals can be answered, and leaves the CPU to everyone else.
+   */
+  private async pauseRefusal(address: string): Promise<void> {
+    if (!this.guard.failedLately(address) || this.pausedRefusals >= MAX_PAUSED_REFUSALS) return;
+    this.pausedRefusals++;
+    try {
+      await new Promise((resolve) => setTimeout(resolve, this.options.rateLimits.refusalPauseMs));
+    } finally {
+      this.pausedRefusals--;
+    }
+  }
+
+  private async route(
+    req: IncomingMessage,
+    res: ServerResponse,
+    url: URL,
+    caller: Caller,
+    rest: string,
+    address: string,
+  ) {
+    const method = req.method ?? 'GET';
     const throttled =
       (rest === 'signup' && method === 'POST') ||
       (rest === 'token' && method === 'POST' && url.searchParams.get('grant_type') === 'password');
@@ -131,11 +175,11 @@ export class AuthService {
       );
     }
     if (rest === 'signup' && method === 'POST')
-      return send(200, await this.signUp(await this.body(req)));
+      return send(200, await this.signUp(await this.body(req), address));
     if (rest === 'token' && method === 'POST') {
       const grant = url.searchParams.get('grant_type');
       const body = await this.body(req);
-      if (grant === 'password') return send(200, await this.passwordGrant(body));
+      if (grant === 'password') return send(200, await this.passwordGrant(body, address));
       if (grant === 'refresh_token') return send(200, await this.refreshGrant(body));
       throw authError(400, 'validation_failed', 'unsupported grant type');
     }
@@ -143,7 +187,8 @@ export class AuthService {
       return send(200, userJson(await this.currentUser(req)));
     if (rest === 'user' && method === 'PUT') {
       const user = await this.currentUser(req);
-      return send(200, userJson(await this.updateUser(user.id, await this.body(req), false)));
+      const body = await this.body(req);
+      return send(200, userJson(await this.updateUser(user.id, body, false, address)));
     }
     if (rest === 'logout' && method === 'POST') {
       await this.signOut(req, url.searchParams.get('scope') ?? 'global');
@@ -157,10 +202,10 @@ export class AuthService {
       const id = admin[1];
       if (!id && method === 'GET') return this.listUsers(res, url);
       if (!id && method === 'POST')
-        return send(200, userJson(await this.adminCreate(await this.body(req))));
+        return send(200, userJson(await this.adminCreate(await this.body(req), address)));
       if (id && method === 'GET') return send(200, userJson(await this.userById(id)));
       if (id && method === 'PUT')
-        return send(200, userJson(await this.updateUser(id, await this.body(req), true)));
+        return send(200, userJson(await this.updateUser(id, await this.body(req), true, address)));
       if (id && method === 'DELETE') {
         const user = await this.userById(id);
         await this.pool.query('delete from auth.users where id = $1', [id]);
@@ -197,14 +242,18 @@ export class AuthService {
    * app metadata, then (admin calls only) the given app metadata in an update, in one
    * transaction. The schema's check runs at commit and may refuse it (invitation rules).
    */
-  private async insertUser(values: {
-    email: string;
-    password: string;
-    confirmed: boolean;
-    appMeta: Record<string, unknown>;
-    userMeta: Record<string, unknown>;
-  }): Promise<UserRow> {
-    const hash = await this.hash(values.password);
+  private async insertUser(
+    values: {
+      email: string;
+      password: string;
+      confirmed: boolean;
+      appMeta: Record<string, unknown>;
+      userMeta: Record<string, unknown>;
+    },
+    address: string,
+  ): Promise<UserRow> {
+    // Hashed first, whether or not the e-mail is taken: a refusal takes as long either way.
+    const hash = await this.hash(values.password, address);
     const client = await this.pool.connect();
     let broken: unknown;
     try {
@@ -247,32 +296,36 @@ export class AuthService {
     }
   }
 
-  private async signUp(body: Record<string, unknown>) {
+  private async signUp(body: Record<string, unknown>, address: string) {
     const { email, password } = this.checkCredentials(body.email, body.password);
     const userMeta = isObject(body.data) ? body.data : {};
-    const user = await this.insertUser({
-      email,
-      password,
-      confirmed: !this.options.confirmEmail,
-      appMeta: {},
-      userMeta,
-    });
+    const user = await this.insertUser(
+      { email, password, confirmed: !this.options.confirmEmail, appMeta: {}, userMeta },
+      address,
+    );
     if (this.options.confirmEmail) return userJson(user);
     return this.issueSession(user);
   }
 
-  private async passwordGrant(body: Record<string, unknown>) {
+  private async passwordGrant(body: Record<string, unknown>, address: string) {
     const email = typeof body.email === 'string' ? body.email.trim().toLowerCase() : '';
     const password = typeof body.password === 'string' ? body.password : '';
-    if (!this.failedSignInsPerEmail.allows(email)) throw tooManyRequests();
-    const { rows } = await this.pool.query<UserRow>('select * from auth.users where email = $1', [
-      email,
-    ]);
-    const user = rows[0];
-    if (!user || !(await this.verify(password, user.encrypted_password))) {
-      this.failedSignInsPerEmail.take(email);
-      throw authError(400, 'invalid_credentials', 'Invalid login credentials');
+    // Before anything is awaited: concurrent attempts each find the failures reserved so far.
+    const attempt = this.guard.reserve(email, address);
+    let user: UserRow | undefined;
+    let right: boolean;
+    try {
+      const { rows } = await this.pool.query<UserRow>('select * from auth.users where email = $1', [
+        email,
+      ]);
+      user = rows[0];
+      right = await this.verify(password, user?.encrypted_password ?? null, address);
+    } catch (err) {
+      attempt.settle(false); // not the caller's wrong guess: the database or a full queue
+      throw err;
     }
+    attempt.settle(!right || !user);
+    if (!right || !user) throw authError(400, 'invalid_credentials', 'Invalid login credentials');
     if (!user.email_confirmed_at)
       throw authError(400, 'email_not_confirmed', 'Email not confirmed');
     return this.issueSession(user);
@@ -386,6 +439,7 @@ export class AuthService {
     id: string,
     body: Record<string, unknown>,
     admin: boolean,
+    address: string,
   ): Promise<UserRow> {
     const user = await this.userById(id);
     let email = user.email;
@@ -393,7 +447,8 @@ export class AuthService {
       email = this.checkCredentials(body.email, 'x'.repeat(MIN_PASSWORD)).email;
     let hash = user.encrypted_password;
     if (body.password !== undefined) {
-      hash = await this.hash(this.checkCredentials(email ?? 'a@b.c', body.password).password);
+      const { password } = this.checkCredentials(email ?? 'a@b.c', body.password);
+      hash = await this.hash(password, address);
     }
     const userMetaPatch = isObject(admin ? body.user_metadata : body.data)
       ? ((admin ? body.user_metadata : body.data) as Record<string, unknown>)
@@ -437,18 +492,21 @@ export class AuthService {
     }
   }
 
-  private async adminCreate(body: Record<string, unknown>): Promise<UserRow> {
+  private async adminCreate(body: Record<string, unknown>, address: string): Promise<UserRow> {
     const { email, password } = this.checkCredentials(
       body.email,
       body.password ?? randomBytes(24).toString('base64url'),
     );
-    return this.insertUser({
-      email,
-      password,
-      confirmed: body.email_confirm === true,
-      appMeta: isObject(body.app_metadata) ? body.app_metadata : {},
-      userMeta: isObject(body.user_metadata) ? body.user_metadata : {},
-    });
+    return this.insertUser(
+      {
+        email,
+        password,
+        confirmed: body.email_confirm === true,
+        appMeta: isObject(body.app_metadata) ? body.app_metadata : {},
+        userMeta: isObject(body.user_metadata) ? body.user_metadata : {},
+      },
+      address,
+    );
   }
 
   private async listUsers(res: ServerResponse, url: URL) {

@@ -133,7 +133,11 @@ export class Catalog {
          from pg_proc p
          join pg_namespace n on n.oid = p.pronamespace
          join pg_type t on t.oid = p.prorettype
-        where n.nspname = any($1) and p.prokind = 'f'`,
+        where n.nspname = any($1) and p.prokind = 'f'
+          -- trigger and other pseudo-type functions are not for calling
+          and t.typname not in ('trigger', 'event_trigger', 'internal', 'language_handler',
+                                'fdw_handler', 'index_am_handler', 'tsm_handler',
+                                'table_am_handler')`,
       [schemas],
     );
     for (const f of fns.rows) {

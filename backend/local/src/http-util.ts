@@ -1,5 +1,6 @@
 // Small helpers shared by the HTTP services: CORS, JSON answers, bounded body reading.
 import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { Socket } from 'node:net';
 
 export class HttpError extends Error {
   constructor(
@@ -34,6 +35,37 @@ export function sendJson(
     ...headers,
   });
   res.end(text);
+}
+
+/** How long a connection whose request body went unread still takes in what the client sends. */
+const LINGER_MS = 5000;
+
+/**
+ * Answers a request whose body was not read to its end (refused as too large, too slow, …)
+ * and closes its connection gently: the answer goes out and the sending side is shut, while
+ * what the client still sends is read and dropped for a while. Closing at once with data
+ * unread would reset the connection, and a client still busy sending its body would lose
+ * the answer with it.
+ */
+export function sendJsonAndClose(
+  req: IncomingMessage,
+  res: ServerResponse,
+  status: number,
+  body: unknown,
+): void {
+  const socket = res.socket as Socket | null; // the connection the answer goes out on
+  if (socket && !socket.destroyed) {
+    // Node closes a connection whose last answer is out; here only its sending side is shut.
+    socket.destroySoon = () => void socket.end();
+  }
+  sendJson(res, status, body, { connection: 'close' });
+  if (!socket) return;
+  res.on('finish', () => {
+    req.resume();
+    socket.resume();
+    const timer = setTimeout(() => socket.destroy(), LINGER_MS);
+    socket.once('close', () => clearTimeout(timer));
+  });
 }
 
 export function sendEmpty(

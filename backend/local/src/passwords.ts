@@ -18,15 +18,40 @@ export async function hashPassword(password: string): Promise<string> {
   return ['scrypt', N, R, P, salt.toString('base64'), hash.toString('base64')].join('$');
 }
 
-export async function verifyPassword(password: string, stored: string | null): Promise<boolean> {
+interface StoredHash {
+  options: ScryptOptions;
+  salt: Buffer;
+  hash: Buffer;
+}
+
+function parse(stored: string | null): StoredHash | null {
   const parts = (stored ?? '').split('$');
-  if (parts.length !== 6 || parts[0] !== 'scrypt') return false;
+  if (parts.length !== 6 || parts[0] !== 'scrypt') return null;
   const [, n, r, p, salt, hash] = parts;
-  const expected = Buffer.from(hash!, 'base64');
-  const actual = await scrypt(password, Buffer.from(salt!, 'base64'), {
-    N: Number(n),
-    r: Number(r),
-    p: Number(p),
-  });
-  return actual.length === expected.length && timingSafeEqual(actual, expected);
+  return {
+    options: { N: Number(n), r: Number(r), p: Number(p) },
+    salt: Buffer.from(salt!, 'base64'),
+    hash: Buffer.from(hash!, 'base64'),
+  };
+}
+
+let dummy: Promise<StoredHash> | undefined;
+
+/**
+ * A hash of a password nobody knows, at the cost new hashes have. A password is checked
+ * against it when there is no account (or the account has no password), so that the answer
+ * takes as long as for an account and does not tell which e-mail addresses have one.
+ */
+export function dummyHash(): Promise<StoredHash> {
+  dummy ??= hashPassword(randomBytes(32).toString('base64')).then((h) => parse(h)!);
+  return dummy;
+}
+
+/** Whether `password` matches `stored`; always computes one hash, whatever `stored` holds. */
+export async function verifyPassword(password: string, stored: string | null): Promise<boolean> {
+  const usable = parse(stored);
+  const target = usable ?? (await dummyHash());
+  const actual = await scrypt(password, target.salt, target.options);
+  const equal = actual.length === target.hash.length && timingSafeEqual(actual, target.hash);
+  return usable !== null && equal;
 }

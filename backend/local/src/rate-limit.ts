@@ -1,8 +1,8 @@
 // Throttles for the endpoints that guessing goes through (sign-in, sign-up, the invitation
-// check) and a bound on concurrent password hashing, so that a flood of wrong passwords
-// cannot take the CPU from every other request. Buckets refill continuously, as the
-// hosted auth service's do: a full bucket allows a short burst, then one request per
-// refill interval.
+// check) and the bounds of password hashing, so that a flood of wrong passwords cannot
+// take the CPU from every other request. Buckets refill continuously, as the hosted auth
+// service's do: a full bucket allows a short burst, then one request per refill interval.
+import { availableParallelism } from 'node:os';
 import { HttpError } from './http-util.ts';
 
 export interface BucketRule {
@@ -15,8 +15,20 @@ export interface BucketRule {
 export interface RateLimits {
   /** Sign-ins and sign-ups per client address. */
   signInPerAddress: BucketRule;
-  /** Failed sign-ins per e-mail address (from any client). */
-  failedSignInPerEmail: BucketRule;
+  /**
+   * Failed sign-ins per e-mail address and client address: past it, that client may not
+   * try that account at all, not even with the right password.
+   */
+  failedSignInPerAccountAddress: BucketRule;
+  /**
+   * Failed sign-ins per e-mail address from all clients: past it, only clients without a
+   * recent failed sign-in may try that account (its owner elsewhere, one guess each).
+   */
+  failedSignInPerAccount: BucketRule;
+  /** How long a client address counts as having failed a sign-in, in milliseconds. */
+  failureMemoryMs: number;
+  /** How long a refused sign-in or sign-up from such an address waits for its answer. */
+  refusalPauseMs: number;
   /** `invitation_valid` calls per client address. */
   invitationChecksPerAddress: BucketRule;
   /** Password hashes computed at once; further ones wait in line. */
@@ -27,9 +39,14 @@ export interface RateLimits {
 
 export const DEFAULT_RATE_LIMITS: RateLimits = {
   signInPerAddress: { burst: 30, perHour: 360 },
-  failedSignInPerEmail: { burst: 10, perHour: 60 },
+  failedSignInPerAccountAddress: { burst: 10, perHour: 60 },
+  failedSignInPerAccount: { burst: 30, perHour: 120 },
+  failureMemoryMs: 15 * 60_000,
+  refusalPauseMs: 1000,
   invitationChecksPerAddress: { burst: 30, perHour: 360 },
-  concurrentHashes: 2,
+  // One core left to everything else (the database, REST, realtime), and at most two of the
+  // four threads of Node's pool, which file reads and writes need too.
+  concurrentHashes: Math.min(2, Math.max(1, availableParallelism() - 1)),
   hashQueue: 32,
 };
 
@@ -59,9 +76,14 @@ export class TokenBuckets {
     return b;
   }
 
-  /** Whether a request may pass now (without taking a token). */
+  /** Whether a token could be taken now. */
   allows(key: string): boolean {
     return this.level(key, Date.now()).tokens >= 1;
+  }
+
+  /** Whether the bucket is full: nothing taken from it lately. */
+  full(key: string): boolean {
+    return this.level(key, Date.now()).tokens >= this.rule.burst;
   }
 
   /** Takes a token; false when the bucket is empty. */
@@ -74,36 +96,15 @@ export class TokenBuckets {
     return true;
   }
 
+  /** Returns a token taken for something that turned out not to count. */
+  giveBack(key: string): void {
+    const b = this.level(key, Date.now());
+    b.tokens = Math.min(this.rule.burst, b.tokens + 1);
+  }
+
   private forgetFull(now: number): void {
     for (const [key, b] of this.buckets) {
       if (b.tokens + (now - b.at) * this.perMs >= this.rule.burst) this.buckets.delete(key);
-    }
-  }
-}
-
-/** At most `max` tasks at once, at most `queue` waiting; more are refused with 429. */
-export class Gate {
-  private active = 0;
-  private readonly waiting: (() => void)[] = [];
-
-  constructor(
-    private readonly max: number,
-    private readonly queue: number,
-  ) {}
-
-  async run<T>(task: () => Promise<T>): Promise<T> {
-    if (this.active >= this.max) {
-      if (this.waiting.length >= this.queue) throw tooManyRequests();
-      await new Promise<void>((resolve) => this.waiting.push(resolve));
-    } else {
-      this.active++;
-    }
-    try {
-      return await task();
-    } finally {
-      const next = this.waiting.shift();
-      if (next) next();
-      else this.active--;
     }
   }
 }

@@ -8,7 +8,14 @@ import type pg from 'pg';
 import { AuthService } from './auth.ts';
 import { Catalog } from './catalog.ts';
 import { applyMigrations, installChangeCapture, preparePlatform } from './database.ts';
-import { CORS_HEADERS, HttpError, bearerToken, headerValue, sendJson } from './http-util.ts';
+import {
+  CORS_HEADERS,
+  HttpError,
+  bearerToken,
+  headerValue,
+  sendJson,
+  sendJsonAndClose,
+} from './http-util.ts';
 import { Identity } from './identity.ts';
 import {
   isPgError,
@@ -53,6 +60,8 @@ export interface BackendOptions {
   fsync?: boolean;
   rateLimits?: Partial<RateLimits>;
   realtime?: Partial<RealtimeLimits>;
+  /** A request's head must have arrived this long after it started (default 20 s). */
+  headersTimeoutMs?: number;
   /** A JSON body must have arrived this long after its request started (default 30 s). */
   bodyTimeoutMs?: number;
   /** Uploads slower than this on average (default 4 KiB/s) … */
@@ -126,11 +135,15 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
   const rateLimits = { ...DEFAULT_RATE_LIMITS, ...options.rateLimits };
   const invitationChecks = new TokenBuckets(rateLimits.invitationChecksPerAddress);
 
+  const headersTimeout = options.headersTimeoutMs ?? 20_000;
   const server = http.createServer({
     // Bodies are bounded by their own rules (JSON deadline, upload pace); this one would
     // cut off any upload longer than five minutes.
     requestTimeout: 0,
-    headersTimeout: 20_000,
+    headersTimeout,
+    // Node looks for connections past their header timeout this often (by default every
+    // 30 s, which would let a slow head stay up to 30 s longer than the timeout says).
+    connectionsCheckingInterval: Math.max(50, Math.min(1000, headersTimeout / 10)),
     // Idle connections stay open longer than clients keep them (Node's fetch: 4 s, browsers:
     // minutes): with the server closing first, a request that a client starts on a connection
     // just as it closes (a large upload after a pause) meets a reset instead of an answer.
@@ -262,11 +275,10 @@ async function serve(cluster: Cluster, options: BackendOptions): Promise<Backend
     } else if (u.pathname.startsWith('/auth/') && !('msg' in body)) {
       body = { code: body.code, error_code: body.code, msg: body.message, message: body.message };
     }
-    // A request whose body was not read to its end (refused as too large, too slow, …)
-    // closes its connection rather than leaving the rest of the body to drain.
-    const unread = !req.complete;
-    sendJson(res, status, body, unread ? { connection: 'close' } : {});
-    if (unread) res.on('finish', () => req.destroy());
+    // A request whose body was not read to its end closes its connection rather than
+    // reading the rest of the body as the next request.
+    if (req.complete) sendJson(res, status, body);
+    else sendJsonAndClose(req, res, status, body);
   }
 
   const settingsFile = writeSettingsFile(options.dataDir, url, keys);

@@ -1,13 +1,22 @@
 // Outside input that must stay data: filter values, names, bodies, object keys.
+import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { SignJWT } from 'jose';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startTestBackend, type TestBackend } from './helpers.ts';
 
+const HEADERS_TIMEOUT_MS = 1000;
+
 let t: TestBackend;
 beforeAll(async () => {
-  t = await startTestBackend({ maxBodyBytes: 64 * 1024, maxUploadBytes: 256 * 1024 });
+  t = await startTestBackend({
+    maxBodyBytes: 64 * 1024,
+    maxUploadBytes: 256 * 1024,
+    headersTimeoutMs: HEADERS_TIMEOUT_MS,
+  });
 });
 afterAll(async () => t?.stop());
 
@@ -182,5 +191,97 @@ describe('hostile input', () => {
     expect(replaced.error).toBeNull();
     const data = await client.storage.from('job-artifacts').download(`${job.id}/input/报告.pdf`);
     expect(await data.data!.text()).toBe('new');
+  });
+});
+
+describe('misbehaving connections and names that are not for calling', () => {
+  /** Sends a request's head one byte every 100 ms; resolves with when the server hung up. */
+  function slowHeaders() {
+    const { port } = new URL(t.backend.url);
+    const head = 'GET /health HTTP/1.1\r\nHost: localhost\r\nX-Slow: ' + 'x'.repeat(1000);
+    const started = Date.now();
+    return new Promise<{ closedAfterMs: number }>((resolve) => {
+      const socket = net.connect(Number(port), '127.0.0.1');
+      let sent = 0;
+      const timer = setInterval(() => socket.write(head[sent++ % head.length]!), 100);
+      const done = () => {
+        clearInterval(timer);
+        socket.destroy();
+        resolve({ closedAfterMs: Date.now() - started });
+      };
+      socket.on('close', done);
+      socket.on('error', done);
+      socket.resume();
+      // far past the header timeout: still open is the failure
+      setTimeout(done, HEADERS_TIMEOUT_MS + 4000);
+    });
+  }
+
+  function rpc(method: string, name: string) {
+    return fetch(`${t.backend.url}/rest/v1/rpc/${name}`, {
+      method,
+      headers: {
+        apikey: t.backend.anonKey,
+        authorization: `Bearer ${t.backend.serviceRoleKey}`,
+        'content-type': 'application/json',
+      },
+      body: method === 'POST' ? '{}' : undefined,
+    }).then(async (res) => ({ status: res.status, body: await res.json() }));
+  }
+
+  /** What a client in a process of its own saw when it sent a JSON body of `bytes` bytes. */
+  function largeBody(bytes: number) {
+    const script = path.join(
+      path.dirname(fileURLToPath(import.meta.url)),
+      'fixtures',
+      'post-large-body.mjs',
+    );
+    const args = [script, `${t.backend.url}/rest/v1/jobs`, t.backend.anonKey];
+    return new Promise<unknown>((resolve, reject) => {
+      execFile(
+        process.execPath,
+        [...args, t.backend.serviceRoleKey, String(bytes)],
+        (err, stdout) => (err ? reject(err) : resolve(JSON.parse(stdout))),
+      );
+    });
+  }
+
+  it('slow headers are cut off at the header timeout; handle_new_user is not callable; a huge body gets a readable 413', async () => {
+    const cases: [string, () => Promise<unknown>, unknown][] = [
+      [
+        'a request head that trickles in',
+        slowHeaders,
+        {
+          closedAfterMs: expect.toSatisfy(
+            (ms: number) => ms >= HEADERS_TIMEOUT_MS - 100 && ms < HEADERS_TIMEOUT_MS + 1500,
+          ),
+        },
+      ],
+      [
+        'POST rpc/handle_new_user',
+        () => rpc('POST', 'handle_new_user'),
+        { status: 404, body: expect.objectContaining({ code: 'PGRST202' }) },
+      ],
+      [
+        'GET rpc/handle_new_user',
+        () => rpc('GET', 'handle_new_user'),
+        { status: 404, body: expect.objectContaining({ code: 'PGRST202' }) },
+      ],
+      // a reset lost the answer in most tries before, so three of them
+      ...[1, 2, 3].map((n): [string, () => Promise<unknown>, unknown] => [
+        `a 100 MB JSON body sent with its length (${n})`,
+        () => largeBody(100 * 1024 * 1024),
+        {
+          status: 413,
+          body: expect.objectContaining({
+            message: 'the request body is larger than 65536 bytes',
+          }),
+        },
+      ]),
+    ];
+    const seen: unknown[] = [];
+    for (const [name, probe] of cases) seen.push({ name, seen: await probe() });
+    expect(seen).toEqual(cases.map(([name, , expected]) => ({ name, seen: expected })));
+    expect((await fetch(`${t.backend.url}/health`)).status).toBe(200);
   });
 });

@@ -11,7 +11,8 @@ beforeAll(async () => {
   t = await startTestBackend({
     rateLimits: {
       signInPerAddress: { burst: 8, perHour: 1 },
-      failedSignInPerEmail: { burst: 3, perHour: 1 },
+      failedSignInPerAccountAddress: { burst: 3, perHour: 1 },
+      refusalPauseMs: 50,
       invitationChecksPerAddress: { burst: 3, perHour: 1 },
       concurrentHashes: 1,
       hashQueue: 2,
@@ -37,10 +38,11 @@ async function signIn(email: string, password: string) {
 
 describe('throttling', () => {
   // One test: the per-address budget is shared by everything below, in this order.
-  it('failed sign-ins per e-mail, sign-ins per address and invitation checks answer 429', async () => {
+  it('failed sign-ins per e-mail and address, sign-ins per address and invitation checks answer 429', async () => {
     const email = t.seeded.admin.email;
     for (let i = 0; i < 3; i++) expect((await signIn(email, 'wrong password')).status).toBe(400);
-    // the account is shielded now, even from its right password, with the auth service's text
+    // the account is shielded from this address now, even from its right password, with the
+    // auth service's text
     expect(await signIn(email, 'correct horse battery')).toEqual({
       status: 429,
       body: expect.objectContaining({
@@ -65,7 +67,8 @@ describe('password hashing', () => {
   it('runs one at a time with two waiting; a flood beyond that is refused at once', async () => {
     const other = await startTestBackend({
       rateLimits: {
-        failedSignInPerEmail: { burst: 1000, perHour: 1 },
+        failedSignInPerAccountAddress: { burst: 1000, perHour: 1 },
+        failedSignInPerAccount: { burst: 1000, perHour: 1 },
         concurrentHashes: 1,
         hashQueue: 2,
       },
