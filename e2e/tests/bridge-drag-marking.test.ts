@@ -12,7 +12,7 @@ const FIXTURE = `
     <div id="brand"><img id="logo" alt=""><p id="name">VELK <span id="suffix">AI Native</span></p></div>
     <button id="theme-btn" data-corvane-drag-region="false"><svg id="theme-icon"></svg></button>
     <button id="unmarked-btn"><span id="unmarked-btn-label">?</span></button>
-    <a id="link" href="/jobs"><span id="link-text">jobs</span></a>
+    <a id="link" href="#jobs"><span id="link-text">jobs</span></a>
     <input id="input">
     <div id="no-drag" data-corvane-drag-region="false">
       <span id="no-drag-text">text</span>
