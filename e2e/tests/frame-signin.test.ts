@@ -135,7 +135,8 @@ describe('sign-up and sign-in', () => {
     // The page's own screen, once it has taken over the document's copy.
     await page.waitForSelector('#signin-screen .ys-hero__name');
     await page.waitForSelector('#first-screen', { state: 'detached' });
-    const box = (await page.locator('#signin-screen .ys-hero__brand').boundingBox())!;
+    // Across the product name's text (a press on the logo would drag the image instead).
+    const box = (await page.locator('#signin-screen .ys-hero__name').boundingBox())!;
     const y = box.y + box.height / 2;
     await page.mouse.move(box.x + 2, y);
     await page.mouse.down();
