@@ -8,51 +8,26 @@ namespace corvane::shell::platform {
 
 namespace {
 
-GdkWindowEdge gdk_edge(WindowEdge edge) {
-  switch (edge) {
-    case WindowEdge::left:
-      return GDK_WINDOW_EDGE_WEST;
-    case WindowEdge::right:
-      return GDK_WINDOW_EDGE_EAST;
-    case WindowEdge::top:
-      return GDK_WINDOW_EDGE_NORTH;
-    case WindowEdge::bottom:
-      return GDK_WINDOW_EDGE_SOUTH;
-    case WindowEdge::top_left:
-      return GDK_WINDOW_EDGE_NORTH_WEST;
-    case WindowEdge::top_right:
-      return GDK_WINDOW_EDGE_NORTH_EAST;
-    case WindowEdge::bottom_left:
-      return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case WindowEdge::bottom_right:
-    case WindowEdge::none:
-      break;
-  }
-  return GDK_WINDOW_EDGE_SOUTH_EAST;
-}
+// What each edge is to GTK: the edge a resize starts from and the cursor over it, in the order
+// of WindowEdge (none first: no resize, the ordinary cursor).
+struct EdgeToGtk {
+  GdkWindowEdge edge;
+  const char* cursor;
+};
+constexpr std::array<EdgeToGtk, 9> kEdges{{
+    {GDK_WINDOW_EDGE_SOUTH_EAST, "default"},
+    {GDK_WINDOW_EDGE_WEST, "w-resize"},
+    {GDK_WINDOW_EDGE_EAST, "e-resize"},
+    {GDK_WINDOW_EDGE_NORTH, "n-resize"},
+    {GDK_WINDOW_EDGE_SOUTH, "s-resize"},
+    {GDK_WINDOW_EDGE_NORTH_WEST, "nw-resize"},
+    {GDK_WINDOW_EDGE_NORTH_EAST, "ne-resize"},
+    {GDK_WINDOW_EDGE_SOUTH_WEST, "sw-resize"},
+    {GDK_WINDOW_EDGE_SOUTH_EAST, "se-resize"},
+}};
 
-const char* cursor_name(WindowEdge edge) {
-  switch (edge) {
-    case WindowEdge::left:
-      return "w-resize";
-    case WindowEdge::right:
-      return "e-resize";
-    case WindowEdge::top:
-      return "n-resize";
-    case WindowEdge::bottom:
-      return "s-resize";
-    case WindowEdge::top_left:
-      return "nw-resize";
-    case WindowEdge::top_right:
-      return "ne-resize";
-    case WindowEdge::bottom_left:
-      return "sw-resize";
-    case WindowEdge::bottom_right:
-      return "se-resize";
-    case WindowEdge::none:
-      break;
-  }
-  return "default";
+const EdgeToGtk& to_gtk(WindowEdge edge) {
+  return kEdges[static_cast<std::size_t>(edge)];
 }
 
 // The edge a point of a grip stands for. Grips are placed in logical pixels, which GTK scales
@@ -67,11 +42,11 @@ WindowEdge edge_under(GtkWidget* grip, double x, double y) {
 }
 
 gboolean on_grip_motion(GtkWidget* grip, GdkEventMotion* event, gpointer) {
-  // The grip's own window: an overlay child lives in a window of its size.
+  // Set on the window the grip takes its events in; the web view keeps its own cursor.
   GdkWindow* window = gtk_widget_get_window(grip);
   if (window == nullptr) return FALSE;
   GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window),
-                                               cursor_name(edge_under(grip, event->x, event->y)));
+                                               to_gtk(edge_under(grip, event->x, event->y)).cursor);
   gdk_window_set_cursor(window, cursor);
   if (cursor != nullptr) g_object_unref(cursor);
   return TRUE;
@@ -81,7 +56,7 @@ gboolean on_grip_press(GtkWidget* grip, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return TRUE;
   const WindowEdge edge = edge_under(grip, event->x, event->y);
   if (edge == WindowEdge::none) return TRUE;
-  gtk_window_begin_resize_drag(static_cast<GtkWindow*>(data), gdk_edge(edge),
+  gtk_window_begin_resize_drag(static_cast<GtkWindow*>(data), to_gtk(edge).edge,
                                static_cast<gint>(event->button), static_cast<gint>(event->x_root),
                                static_cast<gint>(event->y_root), event->time);
   return TRUE;
