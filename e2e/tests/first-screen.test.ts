@@ -223,6 +223,27 @@ describe('the sign-in screen the document draws', () => {
     expect(await page.locator('#first-screen, #signin-screen').count()).toBe(0);
     await context.close();
   });
+
+  it('gives the boot splash a drag strip across the top inside the shell only', async () => {
+    for (const inShell of [false, true]) {
+      const context = await contextWith({ 'corvane-auth': '{"access_token":"stale"}' });
+      if (inShell) {
+        await context.addInitScript(() => {
+          (window as unknown as { __CORVANE__: object }).__CORVANE__ = {
+            invoke: () => Promise.resolve(null),
+          };
+        });
+      }
+      const page = await documentOnly(context);
+      const strip = page.locator('#boot-splash [data-corvane-drag-region=""]');
+      expect(await strip.isVisible(), `in the shell: ${inShell}`).toBe(inShell);
+      if (inShell) {
+        const width = page.viewportSize()!.width;
+        expect(await strip.boundingBox()).toEqual({ x: 0, y: 0, width, height: 48 });
+      }
+      await context.close();
+    }
+  });
 });
 
 describe('the takeover', () => {

@@ -128,6 +128,24 @@ describe('sign-up and sign-in', () => {
     expect(await page.evaluate(() => localStorage.getItem('corvane-auth'))).toBeNull();
     await context.close();
   });
+
+  it('selects no text when the pointer is dragged across the brand', async () => {
+    const context = await hub.browser.newContext();
+    const page = await openPage(context);
+    // The page's own screen, once it has taken over the document's copy.
+    await page.waitForSelector('#signin-screen .ys-hero__name');
+    await page.waitForSelector('#first-screen', { state: 'detached' });
+    // Across the product name's text (a press on the logo would drag the image instead).
+    const box = (await page.locator('#signin-screen .ys-hero__name').boundingBox())!;
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + 2, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, y, { steps: 5 });
+    await page.mouse.move(box.x + box.width - 2, y, { steps: 5 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => String(window.getSelection()))).toBe('');
+    await context.close();
+  });
 });
 
 describe('signed-in frame', () => {

@@ -69,11 +69,14 @@ function holdInteractions(screen: HTMLElement): void {
 }
 
 function showFirstScreen(): void {
+  const chrome = window.__CORVANE__ ? 'frameless' : 'browser';
+  const root = document.documentElement;
+  // The boot splash shows its drag strip by this, as the page does once it runs.
+  root.setAttribute('data-window-chrome', chrome);
   const store = storage();
   if (mayHaveSession(store)) return;
   const language = storedLanguage(store);
   const scheme = resolveTheme(storedTheme(), systemPrefersDark);
-  const chrome = window.__CORVANE__ ? 'frameless' : 'browser';
   const variant = `${language}.${scheme}.${chrome}`;
   const template = Array.from(
     document.querySelectorAll<HTMLTemplateElement>('template[data-first-screen]'),
@@ -81,12 +84,10 @@ function showFirstScreen(): void {
   const screen = template?.content.firstElementChild?.cloneNode(true);
   if (!(screen instanceof HTMLElement)) return;
 
-  const root = document.documentElement;
   root.lang = language;
   root.setAttribute('data-corvane-theme', 'classic');
   root.setAttribute('data-mantine-color-scheme', scheme);
   root.setAttribute('data-corvane-scheme', scheme);
-  root.setAttribute('data-window-chrome', chrome);
   root.setAttribute('data-first-screen', 'sign-in');
 
   holdInteractions(screen);

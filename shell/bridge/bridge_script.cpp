@@ -120,9 +120,28 @@ constexpr std::string_view kScript = R"JS((() => {
 
   // Elements marked data-corvane-drag-region move the window once the pointer moves with the
   // primary button held, so a click moves nothing and both clicks of a double click reach the
-  // page; a double click maximises or restores.
-  const onDragRegion = (e) =>
-    e.target instanceof Element && e.target.hasAttribute('data-corvane-drag-region');
+  // page; a double click maximises or restores. The nearest marked element at or above the
+  // pressed one decides: "false" never drags, "deep" drags from anywhere inside it, and any
+  // other marking (the empty one) drags from the marked element itself only. Controls inside a
+  // region keep their own presses unless they are marked themselves.
+  const dragAttribute = 'data-corvane-drag-region';
+  const control =
+    'a[href], button, input, select, textarea, summary, label, [contenteditable=""], ' +
+    '[contenteditable="true"], [role="button"], [role="link"], [role="menuitem"]';
+  const onDragRegion = (e) => {
+    const pressed = e.target instanceof Element ? e.target : null;
+    let insideControl = false;
+    for (let el = pressed; el; el = el.parentElement) {
+      const marking = el.getAttribute(dragAttribute);
+      if (marking !== null) {
+        if (marking === 'false') return false;
+        if (el === pressed) return true;
+        return marking === 'deep' && !insideControl;
+      }
+      if (el.matches(control)) insideControl = true;
+    }
+    return false;
+  };
   let pressedOnRegion = false;
   window.addEventListener('mousedown', (e) => {
     pressedOnRegion = e.button === 0 && onDragRegion(e);

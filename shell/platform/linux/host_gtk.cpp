@@ -15,6 +15,7 @@
 #include "shell/platform/linux/gobject_ref.hpp"
 #include "shell/platform/linux/page_asset_gtk.hpp"
 #include "shell/platform/linux/raw_body_gtk.hpp"
+#include "shell/platform/linux/resize_grips_gtk.hpp"
 #include "shell/platform/linux/scheme_gtk.hpp"
 
 namespace corvane::shell::platform {
@@ -494,7 +495,10 @@ std::expected<int, std::string> run(HostOptions options,
                      s->view = nullptr;
                    }),
                    state.get());
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->view));
+  // Without the system's frame the window keeps its resize edges through grips of its own.
+  gtk_container_add(GTK_CONTAINER(window),
+                    w.decorations ? GTK_WIDGET(state->view)
+                                  : with_resize_grips(GTK_WINDOW(window), GTK_WIDGET(state->view)));
   for (const auto& [scheme, handler] : o.schemes) {
     if (o.web_extension_dir && scheme == o.bridge_scheme) {
       accept_raw_bodies(state->view, scheme, &handler);

@@ -261,11 +261,17 @@ void report_size(RunState* state) {
   state->options.events.resized(r.right - r.left, r.bottom - r.top, IsZoomed(state->hwnd) != 0);
 }
 
+// Whether the window resizes from its edges now (frame_hit_test, webview_bounds).
+bool has_grips(const RunState* state) {
+  return state->options.window.resizable && !IsZoomed(state->hwnd);
+}
+
 void fit_webview(RunState* state) {
   if (!state->window || !state->window->controller) return;
   RECT r{};
   GetClientRect(state->hwnd, &r);
-  state->window->controller->put_Bounds(r);
+  state->window->controller->put_Bounds(
+      webview_bounds(r, GetDpiForWindow(state->hwnd), has_grips(state)));
 }
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -288,6 +294,14 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           InflateRect(&params->rgrc[0], -frame, -frame);
         }
         return 0;
+      }
+      break;
+    case WM_NCHITTEST:
+      if (state != nullptr) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        const POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        return frame_hit_test(r, p, GetDpiForWindow(hwnd), has_grips(state));
       }
       break;
     case WM_GETMINMAXINFO:
@@ -330,7 +344,7 @@ HWND create_main_window(RunState* state) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                            icon.cx, icon.cy, LR_DEFAULTCOLOR));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.hbrBackground = CreateSolidBrush(kGripBandColour);
   wc.lpszClassName = kWindowClass;
   if (RegisterClassExW(&wc) == 0) return nullptr;
 

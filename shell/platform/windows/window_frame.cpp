@@ -1,5 +1,7 @@
 #include "shell/platform/windows/window_frame.hpp"
 
+#include "shell/platform/window_edges.hpp"
+
 namespace corvane::shell::platform {
 
 namespace {
@@ -38,6 +40,46 @@ RECT initial_window_rect(const WindowConfig& config, UINT dpi, const RECT& work_
 
 POINT minimum_track_size(const WindowConfig& config, UINT dpi) {
   return POINT{scaled(config.min_width, dpi), scaled(config.min_height, dpi)};
+}
+
+int grip_band(UINT dpi) {
+  return scaled(kGripBand, dpi);
+}
+
+LRESULT frame_hit_test(const RECT& window, POINT point, UINT dpi, bool grips) {
+  if (!grips) return HTCLIENT;
+  switch (edge_at(point.x - window.left, point.y - window.top, window.right - window.left,
+                  window.bottom - window.top, grip_band(dpi), scaled(kGripCorner, dpi))) {
+    case WindowEdge::left:
+      return HTLEFT;
+    case WindowEdge::right:
+      return HTRIGHT;
+    case WindowEdge::top:
+      return HTTOP;
+    case WindowEdge::bottom:
+      return HTBOTTOM;
+    case WindowEdge::top_left:
+      return HTTOPLEFT;
+    case WindowEdge::top_right:
+      return HTTOPRIGHT;
+    case WindowEdge::bottom_left:
+      return HTBOTTOMLEFT;
+    case WindowEdge::bottom_right:
+      return HTBOTTOMRIGHT;
+    case WindowEdge::none:
+      break;
+  }
+  return HTCLIENT;
+}
+
+RECT webview_bounds(const RECT& client, UINT dpi, bool grips) {
+  if (!grips) return client;
+  const int band = grip_band(dpi);
+  RECT inner{client.left + band, client.top + band, client.right - band, client.bottom - band};
+  // A minimised window's client area is empty: never hand the webview a negative size.
+  if (inner.right < inner.left) inner.right = inner.left;
+  if (inner.bottom < inner.top) inner.bottom = inner.top;
+  return inner;
 }
 
 }  // namespace corvane::shell::platform

@@ -59,5 +59,81 @@ TEST(WindowFrame, IconSizeFallsBackTo32ForUnusableMetrics) {
   }
 }
 
+// A window on a monitor left of the primary one: screen coordinates below zero.
+constexpr RECT kWindow{-1500, 100, -500, 800};  // 1000 × 700
+
+TEST(WindowFrame, HitTestFindsEdgesAndCornersInsideTheBand) {
+  struct Case {
+    int x, y;  // from the window's top left corner
+    LRESULT want;
+  };
+  const Case cases[] = {
+      {0, 350, HTLEFT},
+      {4, 350, HTLEFT},
+      {5, 350, HTCLIENT},
+      {999, 350, HTRIGHT},
+      {995, 350, HTRIGHT},
+      {994, 350, HTCLIENT},
+      {500, 0, HTTOP},
+      {500, 699, HTBOTTOM},
+      {500, 694, HTCLIENT},
+      {0, 0, HTTOPLEFT},
+      {999, 0, HTTOPRIGHT},
+      {0, 699, HTBOTTOMLEFT},
+      {999, 699, HTBOTTOMRIGHT},
+      // The corners reach 16 px along each edge's band, and no further in than the band.
+      {984, 699, HTBOTTOMRIGHT},
+      {983, 699, HTBOTTOM},
+      {999, 684, HTBOTTOMRIGHT},
+      {999, 683, HTRIGHT},
+      {10, 2, HTTOPLEFT},
+      {10, 10, HTCLIENT},
+      {990, 690, HTCLIENT},
+      // Outside the window (a hit test can be asked for any point): not ours.
+      {-1, 350, HTCLIENT},
+      {1000, 350, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    EXPECT_EQ(frame_hit_test(kWindow, POINT{kWindow.left + c.x, kWindow.top + c.y}, 96, true),
+              c.want);
+  }
+}
+
+TEST(WindowFrame, TheBandAndCornersScaleWithTheDpi) {
+  EXPECT_EQ(grip_band(96), 5);
+  EXPECT_EQ(grip_band(144), 8);
+  EXPECT_EQ(grip_band(192), 10);
+  const auto at = [](int x, int y) {
+    return frame_hit_test(kWindow, POINT{kWindow.left + x, kWindow.top + y}, 192, true);
+  };
+  EXPECT_EQ(at(9, 350), HTLEFT);
+  EXPECT_EQ(at(10, 350), HTCLIENT);
+  EXPECT_EQ(at(999 - 31, 699), HTBOTTOMRIGHT);
+  EXPECT_EQ(at(999 - 32, 699), HTBOTTOM);
+}
+
+TEST(WindowFrame, NoGripsWhileMaximisedOrFixedInSize) {
+  for (const POINT p : {POINT{-1500, 450}, POINT{-501, 799}, POINT{-1000, 100}}) {
+    EXPECT_EQ(frame_hit_test(kWindow, p, 96, false), HTCLIENT);
+  }
+}
+
+TEST(WindowFrame, TheWebviewLeavesTheBandUncovered) {
+  const RECT client{0, 0, 1000, 700};
+  const RECT inset = webview_bounds(client, 144, true);
+  EXPECT_EQ(inset.left, 8);
+  EXPECT_EQ(inset.top, 8);
+  EXPECT_EQ(inset.right, 992);
+  EXPECT_EQ(inset.bottom, 692);
+  const RECT whole = webview_bounds(client, 144, false);
+  EXPECT_EQ(whole.right - whole.left, 1000);
+  EXPECT_EQ(whole.bottom - whole.top, 700);
+  // Minimised: an empty client area gives an empty webview, not a negative one.
+  const RECT empty = webview_bounds(RECT{0, 0, 0, 0}, 96, true);
+  EXPECT_GE(empty.right - empty.left, 0);
+  EXPECT_GE(empty.bottom - empty.top, 0);
+}
+
 }  // namespace
 }  // namespace corvane::shell::platform
