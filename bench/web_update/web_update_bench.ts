@@ -76,18 +76,18 @@ async function main() {
     const base = `${backend.url}/storage/v1/object/public/app-updates`;
 
     shell = await ShellSession.start({ binary, env: makeShellHome('corvane-bench-').env });
+    const session = shell;
     await waitForBridge(shell);
     await shell.execute(await pageUpdateCode());
 
     // Where our time goes, from the page's side: the download (to its last byte), the install
-    // call (joining the chunks, the hand-over, verification and unpacking in the shell) and
-    // the status read.
+    // call (the hand-over, verification and unpacking in the shell) and the status read.
     const ours: { total: number; download: number; install: number; status: number }[] = [];
     const runOurs = async () => {
-      await shell!.executeAsync(
+      await session.executeAsync(
         "window.__benchUpdate.invoke('web_update_reset').then(arguments[0], arguments[0])",
       );
-      const reply = await shell!.executeAsync<{ times?: (typeof ours)[number]; error?: string }>(
+      const reply = await session.executeAsync<{ times?: (typeof ours)[number]; error?: string }>(
         `const [manifest, base, done] = arguments;
          const t0 = performance.now();
          let downloaded = t0;
