@@ -20,8 +20,9 @@ DEV_PUBKEY   := .keys/updater.pub
 # key that `make setup` made.
 UPDATER_KEY_SOURCE := $(if $(CORVANE_UPDATER_PUBLIC_KEY),,$(DEV_PUBKEY))
 
-.PHONY: setup build build-page build-native run backend test test-lint test-native test-backend \
-        test-worker test-page test-e2e test-windows build-windows bench fuzz db-types publish clean
+.PHONY: setup build build-page build-native build-bench run backend test test-lint test-native \
+        test-backend test-worker test-page test-e2e test-windows build-windows bench fuzz db-types \
+        publish clean
 
 # ---- setup: Debian packages and npm dependencies, each only when missing or changed ----
 setup: $(STAMPS)/apt $(NPM_STAMP) $(DEV_PUBKEY)
@@ -97,7 +98,7 @@ backend: $(NPM_STAMP)
 	cd backend/local && exec npx tsx src/main.ts
 
 # ---- tests: every layer; any failure fails the target ----
-test: test-lint test-native test-backend test-worker test-page test-e2e test-windows
+test: test-lint test-native build-bench test-backend test-worker test-page test-e2e test-windows
 
 # Whole-tree checks: ESLint and Prettier over the workspace, clang-format over the C++ tree,
 # and the committed database types against the migrations.
@@ -138,7 +139,12 @@ test-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STAM
 	bash tools/windows/test-windows.sh $(WINDOWS_TEST_DIR)
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----
-bench: build $(NPM_STAMP)
+# The native drivers are built in the release tree, outside its `all`; make test builds them
+# (never runs them) so that make bench keeps building.
+build-bench: build-native
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target corvane_bench_drivers
+
+bench: build build-bench $(NPM_STAMP)
 	bash bench/run.sh $(BENCH)
 
 # ---- publish: a release into the app-updates bucket (tools/release/publish/README.md) ----

@@ -38,10 +38,11 @@ std::string_view trimmed_start(std::string_view s) {
 }  // namespace
 
 std::string with_script_hashes(std::string_view policy, std::string_view hashes) {
-  std::string result(policy);
-  if (hashes.empty()) return result;
+  if (hashes.empty()) return std::string(policy);
   constexpr std::string_view kName = "script-src";
-  // Directives are separated by ';'; the hashes go at the end of the script-src one.
+  // Directives are separated by ';'; the hashes go at the end of the script-src one. The result
+  // is appended piece by piece into one allocation: inserting into a copy of the policy made
+  // GCC 12 at -O3 report a false overlap (-Wrestrict) inside std::string.
   for (std::size_t start = 0; start <= policy.size();) {
     std::size_t end = policy.find(';', start);
     if (end == std::string_view::npos) end = policy.size();
@@ -50,12 +51,17 @@ std::string with_script_hashes(std::string_view policy, std::string_view hashes)
         (directive.size() == kName.size() || is_space(directive[kName.size()]))) {
       std::size_t insert_at = end;
       while (insert_at > start && is_space(policy[insert_at - 1])) --insert_at;
-      result.insert(insert_at, " " + std::string(hashes));
+      std::string result;
+      result.reserve(policy.size() + 1 + hashes.size());
+      result.append(policy.substr(0, insert_at));
+      result.push_back(' ');
+      result.append(hashes);
+      result.append(policy.substr(insert_at));
       return result;
     }
     start = end + 1;
   }
-  return result;
+  return std::string(policy);
 }
 
 std::string percent_decode(std::string_view s) {

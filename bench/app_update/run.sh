@@ -15,20 +15,10 @@ if [[ "${1:-}" == "--list" ]]; then
 fi
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build/bench"
 work="$root/bench/.out/app_update"
 runs="${APP_UPDATE_RUNS:-3}"
 
-# CORVANE_BENCH_BUILD names an existing optimised build folder (with CORVANE_BUILD_BENCH=ON) to
-# use as it is configured, instead of build/bench.
-if [[ -n "${CORVANE_BENCH_BUILD:-}" ]]; then
-  build="$CORVANE_BENCH_BUILD"
-else
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON \
-    -DCORVANE_SANITIZE=OFF >/dev/null
-fi
-cmake --build "$build" --target app_update_download_bench -j 2 >/dev/null
-driver="$build/app_update/app_update_download_bench"
+driver="$(bash "$root/bench/support/native-driver.sh" app_update/app_update_download_bench)"
 
 rm -rf "$work"
 mkdir -p "$work/files"

@@ -11,14 +11,10 @@ if [[ "${1:-}" == "--list" ]]; then
 fi
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build/bench"
 work="$root/bench/.out/bundle_install"
 runs="${BUNDLE_INSTALL_RUNS:-3}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON \
-  -DCORVANE_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target bundle_install_bench -j 2 >/dev/null
-driver="$build/web_update/bundle_install_bench"
+driver="$(bash "$root/bench/support/native-driver.sh" web_update/bundle_install_bench)"
 
 rm -rf "$work"
 mkdir -p "$work/dist/assets/media" "$work/dist/assets/chunks"

@@ -76,33 +76,47 @@ async function main() {
     const base = `${backend.url}/storage/v1/object/public/app-updates`;
 
     shell = await ShellSession.start({ binary, env: makeShellHome('corvane-bench-').env });
+    const session = shell;
     await waitForBridge(shell);
     await shell.execute(await pageUpdateCode());
 
-    const ours: number[] = [];
-    for (let run = 0; run < RUNS; run++) {
-      await shell.executeAsync(
+    // Where our time goes, from the page's side: the download (to its last byte), the install
+    // call (the hand-over, verification and unpacking in the shell) and the status read.
+    const ours: { total: number; download: number; install: number; status: number }[] = [];
+    const runOurs = async () => {
+      await session.executeAsync(
         "window.__benchUpdate.invoke('web_update_reset').then(arguments[0], arguments[0])",
       );
-      const reply = await shell.executeAsync<{ ms?: number; error?: string }>(
+      const reply = await session.executeAsync<{ times?: (typeof ours)[number]; error?: string }>(
         `const [manifest, base, done] = arguments;
          const t0 = performance.now();
+         let downloaded = t0;
+         let installed = t0;
+         const progress = (p) => {
+           if (p.downloaded === p.total) downloaded = performance.now();
+         };
          window.__benchUpdate
-           .installWebBundle(manifest, () => undefined, { base })
-           .then(() => window.__benchUpdate.invoke('web_update_status'))
-           .then((status) => status.staged === manifest.version
-             ? done({ ms: performance.now() - t0 })
-             : done({ error: 'staged ' + status.staged }))
+           .installWebBundle(manifest, progress, { base })
+           .then(() => {
+             installed = performance.now();
+             return window.__benchUpdate.invoke('web_update_status');
+           })
+           .then((status) => {
+             const end = performance.now();
+             if (status.staged !== manifest.version) return done({ error: 'staged ' + status.staged });
+             done({ times: { total: end - t0, download: downloaded - t0,
+                             install: installed - downloaded, status: end - installed } });
+           })
            .catch((e) => done({ error: String(e) }));`,
         { version: VERSION, url: OBJECT, signature, nativeApi: 1 },
         base,
       );
       if (reply.error !== undefined) throw new Error(`install failed: ${reply.error}`);
-      ours.push(reply.ms!);
-    }
+      ours.push(reply.times!);
+    };
 
     const baseline: number[] = [];
-    for (let run = 0; run < RUNS; run++) {
+    const runBaseline = async (run: number) => {
       const out = path.join(work, `unzipped-${run}`);
       const t0 = performance.now();
       // Asynchronous: the backend serving the bytes runs in this same process.
@@ -117,13 +131,35 @@ async function main() {
         out,
       ]);
       baseline.push(performance.now() - t0);
+      rmSync(out, { recursive: true, force: true });
+      rmSync(path.join(work, `fetched-${run}.zip`), { force: true });
+    };
+
+    // Rounds in turns (the order swapped each round), so that a change in the machine's load
+    // falls on both sides alike.
+    const loads: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      loads.push(os.loadavg()[0]!);
+      if (run % 2 === 0) {
+        await runOurs();
+        await runBaseline(run);
+      } else {
+        await runBaseline(run);
+        await runOurs();
+      }
     }
 
-    const a = median(ours);
+    const part = (name: keyof (typeof ours)[number]) => median(ours.map((t) => t[name]));
+    const a = part('total');
     const b = median(baseline);
     console.log(
       `bench web_update_roundtrip: ${(a / b).toFixed(2)}x (${a.toFixed(0)} ms vs ${b.toFixed(0)} ms` +
         ` for curl + minisign -V + unzip; ${(size / 1048576).toFixed(1)} MiB, median of ${RUNS}; target <= 1.5x)`,
+    );
+    console.log(
+      `  ours, medians: download ${part('download').toFixed(0)} ms, install call` +
+        ` ${part('install').toFixed(0)} ms, status read ${part('status').toFixed(1)} ms;` +
+        ` load average at the rounds' starts ${median(loads).toFixed(1)}`,
     );
   } finally {
     await shell?.stop();

@@ -120,11 +120,16 @@ export class NativeInput {
     await this.mouseUp();
   }
 
-  /** Two such clicks within the toolkit's double-click time (400 ms by default). */
-  async doubleClick(): Promise<void> {
-    await this.click();
-    await sleep(120);
-    await this.click();
+  /**
+   * Two such clicks within the toolkit's double-click time (400 ms from press to press by
+   * default), timed inside one xdotool run: with a run for each press and release, the starts of
+   * the processes between the presses fall inside that time, and on a loaded machine they alone
+   * can use it up, so that the toolkit sees two single clicks.
+   */
+  async doubleClick(holdMs = 100): Promise<void> {
+    const hold = String(holdMs / 1000);
+    const click = ['mousedown', '1', 'sleep', hold, 'mouseup', '1'];
+    await this.xdotool([...click, 'sleep', hold, ...click]);
   }
 
   /** Position and size of a window as the X server reports them. */

@@ -64,13 +64,12 @@ function subsetsFor(text: string): Set<string> {
   );
 }
 
-async function open(id: string) {
+/** Opens a view and waits for its outcome, within `timeout` ms (0: the case's own time limit). */
+async function open(id: string, timeout = 30_000) {
   await hub.page.click(`#view-${id}`);
   await hub.page.waitForSelector(
     `#viewer-${id}[data-phase="ready"], #viewer-${id}[data-phase="error"]`,
-    {
-      timeout: 30_000,
-    },
+    { timeout },
   );
 }
 
@@ -254,11 +253,16 @@ describe('DXF drawing viewer', () => {
     }
   });
 
+  // The upload, the page's download, its decoding and the worker's parse each go through all
+  // 100 MB, so the time this takes follows the machine's load (about 25 s from the click to the
+  // failure at a load of 20 on two cores, against 30 s allowed before). The outcome is what is
+  // checked here (the speed is the benchmarks' business): one generous limit for the whole case,
+  // and the wait for the outcome runs until then.
   it('fails a 100 MB drawing that breaks off, and the page keeps answering', async () => {
     const id = await workerSide.file(jobId, 'output', 'huge.dxf', cutOffDxf(100 * 1024 * 1024));
     await hub.page.reload();
     await hub.page.waitForSelector(`#view-${id}`);
-    await open(id);
+    await open(id, 0);
     await expect(viewer(id).getAttribute('data-phase')).resolves.toBe('error');
     await expect(viewer(id).locator('.ys-viewer-failed').textContent()).resolves.toMatch(
       /^This file cannot be shown: (Error: )?Unexpected end of input/,
@@ -267,5 +271,5 @@ describe('DXF drawing viewer', () => {
     await hub.page.click(`#job-tab-close-view-${id}`);
     await expect(viewer(id).count()).resolves.toBe(0);
     await expect(hub.page.locator('.ys-dxf__canvas canvas').count()).resolves.toBe(0);
-  }, 60_000);
+  }, 300_000);
 });

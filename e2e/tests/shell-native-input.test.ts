@@ -396,13 +396,13 @@ for (const windowManager of [false, true]) {
           await input.moveMouse(press.x + (dx * i) / 8, press.y + (dy * i) / 8);
         // The move starts when the page's start_dragging call reaches the shell, which can be
         // after the motion above: keep the pointer moving (ending on the target) until the
-        // window has followed it.
-        let wiggle = 0;
+        // window has followed it. Each step goes off the target and back: a synchronous move to
+        // where the pointer already is waits for a motion that never comes.
         await pollUntil(
           async () => {
             const g = await input.geometry(windowId);
             if (g.x !== expected.x || g.y !== expected.y) {
-              await input.moveMouse(target.x + (++wiggle % 2), target.y);
+              await input.moveMouse(target.x + 1, target.y);
               await input.moveMouse(target.x, target.y);
             }
             return g;

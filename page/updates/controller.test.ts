@@ -220,6 +220,14 @@ describe('a check', () => {
       /^(terminated|fetch failed|the download ended after \d+ of 50000 bytes)$/,
     ],
     [
+      'a bundle whose decoded body is longer than announced (compressed on the way)',
+      () => {
+        publish(manifest030);
+        bucket.objects.set('web/corvane-web-0.3.0.zip', { body: bundleBytes, gzip: true });
+      },
+      /^the download ended after 40000 of \d+ bytes$/,
+    ],
+    [
       'a bundle the shell refuses',
       () => {
         publish(manifest030);

@@ -30,7 +30,7 @@ async function readManifest(res: Response): Promise<unknown> {
     await res.body?.cancel();
     throw new Error('the update manifest is too large');
   }
-  const bytes = await readBody(res, () => undefined, MAX_MANIFEST_BYTES);
+  const bytes = await readBody(res, () => undefined, { limit: MAX_MANIFEST_BYTES });
   if (!bytes) throw new Error('the update manifest is too large');
   return JSON.parse(new TextDecoder().decode(bytes)) as unknown;
 }
@@ -72,21 +72,32 @@ export async function checkWebUpdate(
 
 /**
  * Reads a body chunk by chunk, reporting after each chunk. With `limit`, gives null as soon as
- * more than that many bytes arrive.
+ * more than that many bytes arrive. With `expected` (the announced length), the chunks are
+ * copied into one buffer of that length as they arrive rather than joined after the last one:
+ * for a bundle of tens of megabytes that join was one more pass over all of it, after the
+ * download, before the shell could start. More or fewer bytes than announced still give exactly
+ * the bytes received.
  */
 async function readBody(
   res: Response,
   report: (received: number) => void,
-  limit = Number.POSITIVE_INFINITY,
+  { limit = Number.POSITIVE_INFINITY, expected = null as number | null } = {},
 ): Promise<Uint8Array | null> {
   if (!res.body) return new Uint8Array(0);
   const reader = res.body.getReader();
+  let filled = expected ? preallocated(expected) : null;
   const chunks: Uint8Array[] = [];
   let received = 0;
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    chunks.push(value);
+    if (filled && received + value.byteLength <= filled.byteLength) {
+      filled.set(value, received);
+    } else {
+      if (filled) chunks.push(filled.subarray(0, received));
+      filled = null;
+      chunks.push(value);
+    }
     received += value.byteLength;
     if (received > limit) {
       await reader.cancel();
@@ -94,6 +105,7 @@ async function readBody(
     }
     report(received);
   }
+  if (filled) return received === filled.byteLength ? filled : filled.slice(0, received);
   const bytes = new Uint8Array(received);
   let offset = 0;
   for (const chunk of chunks) {
@@ -103,11 +115,22 @@ async function readBody(
   return bytes;
 }
 
+/** A buffer of `length` bytes, or null when the announced length cannot be allocated. */
+function preallocated(length: number): Uint8Array | null {
+  try {
+    return new Uint8Array(length);
+  } catch {
+    return null;
+  }
+}
+
 export async function downloadBundle(url: string, onProgress: ProgressReport): Promise<Uint8Array> {
   const res = await fetch(url, NO_CACHE);
   if (!res.ok || !res.body) throw new Error(`download failed (${res.status})`);
   const total = Number(res.headers.get('content-length')) || null;
-  const bytes = (await readBody(res, (downloaded) => onProgress({ downloaded, total })))!;
+  const bytes = (await readBody(res, (downloaded) => onProgress({ downloaded, total }), {
+    expected: total,
+  }))!;
   if (total !== null && bytes.byteLength !== total) {
     throw new Error(`the download ended after ${bytes.byteLength} of ${total} bytes`);
   }

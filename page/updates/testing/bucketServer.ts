@@ -9,6 +9,8 @@ export interface BucketObject {
   chunked?: boolean;
   /** Announce this length instead of the body's, then close the connection. */
   announce?: number;
+  /** Send the body gzip-compressed, announcing the compressed length. */
+  gzip?: boolean;
 }
 
 export interface BucketServer {
@@ -40,6 +42,9 @@ export const BUCKET_PATH = '/storage/v1/object/public/app-updates';
 
 export async function startBucketServer(): Promise<BucketServer> {
   const http = (await import(/* @vite-ignore */ 'node:http')) as unknown as NodeHttp;
+  const zlib = (await import(/* @vite-ignore */ 'node:zlib')) as unknown as {
+    gzipSync(bytes: Uint8Array): Uint8Array;
+  };
   const objects = new Map<string, BucketObject>();
   const requests: { method: string; path: string }[] = [];
   const server = http.createServer((req, res) => {
@@ -64,6 +69,14 @@ export async function startBucketServer(): Promise<BucketServer> {
       }
       res.end();
       return;
+    }
+    if (object.gzip) {
+      const packed = zlib.gzipSync(bytes);
+      res.writeHead(status, {
+        'content-encoding': 'gzip',
+        'content-length': String(packed.length),
+      });
+      return req.method === 'HEAD' ? res.end() : res.end(packed);
     }
     res.writeHead(status, { 'content-length': String(object.announce ?? bytes.length) });
     if (req.method === 'HEAD') return res.end();
