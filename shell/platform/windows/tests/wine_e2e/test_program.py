@@ -310,5 +310,68 @@ class WindowsProgram(unittest.TestCase):
             program.stop()
 
 
+    def test_8_application_update(self):
+        """The manifest and the installer over HTTPS through WinHTTP, from a server whose test CA
+        the prefix trusts; the installer's signature checked after the download."""
+        ca = os.path.join(work, "test-ca")
+        subprocess.run(["bash", os.path.join(ROOT, "app_update", "tests", "make_test_ca.sh"), ca],
+                       check=True)
+        subprocess.run(["openssl", "x509", "-in", os.path.join(ca, "ca.pem"), "-outform", "der",
+                        "-out", os.path.join(ca, "ca.der")], check=True)
+        self.assertEqual(probe("trust", "Z:" + os.path.join(ca, "ca.der").replace("/", "\\")), 0)
+
+        files = os.path.join(work, "served")
+        os.makedirs(files)
+        installer = os.urandom(600 * 1024)  # three chunks of WinHTTP's reading
+        with open(os.path.join(files, "corvane.msi"), "wb") as f:
+            f.write(installer)
+        _, other_signature = signed_bundle("0.2.3", {"index.html": b"another file"})
+        server = subprocess.Popen(
+            ["python3", os.path.join(ROOT, "app_update", "tests", "https_server.py"), files,
+             os.path.join(ca, "server.pem"), os.path.join(ca, "server.key")],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            port = server.stdout.readline().strip()
+            with open(os.path.join(files, "latest.json"), "w") as f:
+                json.dump({"version": "0.2.3", "notes": "Faster updates",
+                           "pub_date": "2026-01-05T09:30:00Z",
+                           "platforms": {"windows-x86_64": {
+                               "url": f"https://127.0.0.1:{port}/files/corvane.msi",
+                               "signature": other_signature}}}, f)
+            endpoint = f"https://127.0.0.1:{port}/files/latest.json"
+            link = shared.link
+            status, text = link.invoke("app_update_check", {"endpoint": endpoint})
+            self.assertEqual((status, json.loads(text)), (200, {
+                "version": "0.2.3", "currentVersion": "0.2.2", "notes": "Faster updates",
+                "date": "2026-01-05 9:30:00.0 +00:00:00"}))
+            plain = endpoint.replace("https:", "http:")
+            self.assertEqual(link.invoke("app_update_check", {"endpoint": plain}),
+                             (400, "the update endpoint must use HTTPS, not http: " + plain))
+
+            mark = link.mark()
+            self.assertEqual(
+                link.invoke("app_update_install",
+                            {"endpoint": endpoint, "onProgress": {"__corvaneChannel": 7}}),
+                (400, "the update's signature is invalid"))
+            link.sync()
+            progress = []
+            for e in link.since(mark, "execute-script"):
+                found = re.search(r"__deliver\(7,(\d+),(.*)\);?$", e["script"])
+                if found:
+                    progress.append((int(found.group(1)), json.loads(found.group(2))))
+            self.assertEqual([seq for seq, _ in progress], list(range(len(progress))))
+            messages = [m for _, m in progress]
+            self.assertEqual(messages[0], {"event": "started", "data": {"total": len(installer)}})
+            self.assertEqual(messages[-1], {"event": "finished"})
+            counts = [m["data"]["downloaded"] for m in messages[1:-1]]
+            self.assertTrue(all(m["event"] == "progress" for m in messages[1:-1]))
+            self.assertEqual(counts, sorted(counts))
+            self.assertGreater(len(counts), 1)
+            self.assertEqual(counts[-1], len(installer))
+        finally:
+            server.terminate()
+            server.wait()
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
