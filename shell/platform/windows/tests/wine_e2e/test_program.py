@@ -10,6 +10,7 @@ import io
 import json
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -79,6 +80,30 @@ def install(link, version, files):
     body, signature = signed_bundle(version, files)
     return link.invoke("web_update_install", raw=body, headers=[
         ("x-version", version), ("x-signature", signature), ("x-native-api", "1")])
+
+
+def local_app_data():
+    users = os.path.join(PREFIX, "drive_c", "users")
+    user = [u for u in os.listdir(users) if u != "Public"][0]
+    return os.path.join(users, user, "AppData", "Local")
+
+
+def next_release_msi(version):
+    """The MSI of a next release: this build's program with its version constant set to
+    `version` (one occurrence in the executable), and the runtime double as its loader, so the
+    program the MSI starts talks to this test. Made here, for this test only."""
+    program = open(EXE, "rb").read()
+    assert program.count(b"\0" + b"0.2.2\0") == 1
+    folder = os.path.join(work, "next-release")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "corvane.exe"), "wb") as f:
+        f.write(program.replace(b"\0" + b"0.2.2\0", b"\0" + version.encode() + b"\0"))
+    shutil.copy(DOUBLE, os.path.join(folder, "WebView2Loader.dll"))
+    subprocess.run(["bash", os.path.join(ROOT, "tools", "release", "installer", "windows",
+                                         "make_msi.sh"), "--version", version, "--build", folder,
+                    "--out", os.path.join(folder, "out"), "--key", KEY],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(folder, "out", "desktop", f"corvane-{version}-windows-x86_64.msi")
 
 
 def probe(*args):
@@ -368,6 +393,40 @@ class WindowsProgram(unittest.TestCase):
             self.assertEqual(counts, sorted(counts))
             self.assertGreater(len(counts), 1)
             self.assertEqual(counts[-1], len(installer))
+
+            # A signed MSI of the next release, run passively by Wine's msiexec: the old process
+            # ends with 0, the MSI installs and starts the new version.
+            msi = next_release_msi("0.2.3")
+            shutil.copy(msi, os.path.join(files, "corvane.msi"))
+            with open(msi + ".minisig", "rb") as f:
+                signature = base64.b64encode(f.read()).decode()
+            with open(os.path.join(files, "latest.json"), "w") as f:
+                json.dump({"version": "0.2.3", "platforms": {"windows-x86_64": {
+                    "url": f"https://127.0.0.1:{port}/files/corvane.msi",
+                    "signature": signature}}}, f)
+            old = Program(double, os.path.join(work, "installed-0.2.2"), EXE, DOUBLE,
+                          portable=False)
+            open(os.path.join(old.folder, ".corvane-install"), "w").close()
+            try:
+                link = old.start()
+                link.send(cmd="request", id=0, uri="ipc://localhost/app_update_install",
+                          method="POST", headers=[
+                              ["Origin", "corvane://localhost"],
+                              ["Content-Type", "application/json"],
+                              ["x-corvane-invoke-key", link.invoke_key]],
+                          body=json.dumps({"endpoint": endpoint,
+                                           "onProgress": {"__corvaneChannel": 1}}).encode().hex())
+                self.assertEqual(old.wait_exit(120), 0)
+                self.assertEqual(link.since(0, "response"), [])  # no reply reached the page
+                new = old.adopt_next()
+                status = json.loads(new.invoke("web_update_status")[1])
+                self.assertEqual(status["appVersion"], "0.2.3")
+                self.assertTrue(os.path.isfile(os.path.join(
+                    local_app_data(), "Programs", "VELK Corvane", "corvane.exe")))
+                self.assertEqual(new.invoke("window:close"), (200, "null"))
+                new.wait(lambda e: e["event"] == "disconnected")
+            finally:
+                old.stop()
         finally:
             server.terminate()
             server.wait()
