@@ -68,10 +68,11 @@ class HeaderIterator final
   std::size_t at_ = 0;
 };
 
-class RequestHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders,
-                                              NotImplemented_ICoreWebView2HttpRequestHeaders> {
+// The request's and the response's headers: the same collection behind two interfaces.
+template <typename Interface, typename Stub>
+class Headers final : public ComObject<Interface, Stub> {
  public:
-  explicit RequestHeaders(HeaderList headers) : headers_(std::move(headers)) {}
+  explicit Headers(HeaderList headers) : headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) override {
     *it = new HeaderIterator(headers_);
     return S_OK;
@@ -80,19 +81,10 @@ class RequestHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders,
  private:
   HeaderList headers_;
 };
-
-class ResponseHeaders final : public ComObject<ICoreWebView2HttpResponseHeaders,
-                                               NotImplemented_ICoreWebView2HttpResponseHeaders> {
- public:
-  explicit ResponseHeaders(HeaderList headers) : headers_(std::move(headers)) {}
-  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) override {
-    *it = new HeaderIterator(headers_);
-    return S_OK;
-  }
-
- private:
-  HeaderList headers_;
-};
+using RequestHeaders =
+    Headers<ICoreWebView2HttpRequestHeaders, NotImplemented_ICoreWebView2HttpRequestHeaders>;
+using ResponseHeaders =
+    Headers<ICoreWebView2HttpResponseHeaders, NotImplemented_ICoreWebView2HttpResponseHeaders>;
 
 // "Name: value\r\n..." as the host hands headers to CreateWebResourceResponse.
 HeaderList parse_header_text(std::wstring_view text) {

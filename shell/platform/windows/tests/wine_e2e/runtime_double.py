@@ -160,6 +160,8 @@ class Program:
         link.send(cmd="controller-created", result=controller_result)
         if controller_result == 0:
             link.wait(lambda e: e["event"] == "navigate")
+        if self.link:
+            self.link.conn.close()  # the process before (a restart)
         self.link = link
         return link
 

@@ -26,7 +26,8 @@ DOUBLE = os.path.join(BUILD, "webview2-double", "WebView2Loader.dll")
 PROBE = os.path.join(BUILD, "webview2-double", "win32_probe.exe")
 KEY = os.environ["CORVANE_TEST_KEY"]
 PREFIX = os.environ["WINEPREFIX"]
-BUILTIN_INDEX = open(os.path.join(ROOT, "page", "dist", "index.html"), "rb").read()
+with open(os.path.join(ROOT, "page", "dist", "index.html"), "rb") as index_file:
+    BUILTIN_INDEX = index_file.read()
 E_FAIL = -2147467259
 
 double = RuntimeDouble()
@@ -42,6 +43,7 @@ def setUpModule():
 
 def tearDownModule():
     shared.stop()
+    double.server.close()
 
 
 def roaming_updates_dir():
@@ -72,7 +74,8 @@ def signed_bundle(version, files):
         subprocess.run(["minisign", "-S", "-s", KEY, "-m", path, "-x", path + ".minisig",
                         "-t", f"timestamp:{int(time.time())}\tversion:{version}"],
                        check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        signature = base64.b64encode(open(path + ".minisig", "rb").read()).decode()
+        with open(path + ".minisig", "rb") as f:
+            signature = base64.b64encode(f.read()).decode()
     return data.getvalue(), signature
 
 
@@ -92,7 +95,8 @@ def next_release_msi(version):
     """The MSI of a next release: this build's program with its version constant set to
     `version` (one occurrence in the executable), and the runtime double as its loader, so the
     program the MSI starts talks to this test. Made here, for this test only."""
-    program = open(EXE, "rb").read()
+    with open(EXE, "rb") as f:
+        program = f.read()
     assert program.count(b"\0" + b"0.2.2\0") == 1
     folder = os.path.join(work, "next-release")
     os.makedirs(folder)
@@ -231,6 +235,7 @@ class WindowsProgram(unittest.TestCase):
                                ["Content-Type", "application/json"],
                                ["x-corvane-invoke-key", link.invoke_key]], body=b"{}".hex())
             link.wait(lambda e: e["event"] == "disconnected")
+            program.wait_exit()
             link = program.adopt_next()
             self.assertNotEqual(link.wait(lambda e: e["event"] == "create-environment")["pid"], pid)
             return link
@@ -430,6 +435,7 @@ class WindowsProgram(unittest.TestCase):
         finally:
             server.terminate()
             server.wait()
+            server.stdout.close()
 
 
 if __name__ == "__main__":
