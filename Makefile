@@ -135,7 +135,7 @@ test-e2e: build $(NPM_STAMP)
 # inline type_info comparison against MinGW's static C++ library), precompiled headers.
 test-windows: build-page $(RELEASE_DIR)/build.ninja $(UPDATER_KEY_SOURCE) $(STAMPS)/apt
 	$(call windows_tree,$(WINDOWS_TEST_DIR),-DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS=-O1 \
-	  -DCMAKE_CXX_FLAGS=-O1 -DCORVANE_WINDOWS_PCH=ON)
+	  -DCMAKE_CXX_FLAGS=-O1 -DCORVANE_WINDOWS_PCH=ON -DCORVANE_WEBVIEW2_DOUBLE=ON)
 	bash tools/windows/test-windows.sh $(WINDOWS_TEST_DIR)
 
 # ---- benchmarks: ratios against a baseline measured in the same run ----

@@ -177,7 +177,8 @@ int run_app(int argc, char** argv, const PageTable& builtin_page) {
   });
   window = nullptr;
   ctx.window = nullptr;
-  if (!result) fail_run(result.error());
+  if (!result && result.error().in_setup) fail_setup(result.error().text);
+  if (!result) fail_run(result.error().text);
   return *result;
 }
 

@@ -1,5 +1,6 @@
 #include "web_update/bundle_assets.hpp"
 
+#include "web_update/bundle_path.hpp"
 #include "web_update/file_io.hpp"
 
 namespace corvane::web_update {
@@ -7,13 +8,11 @@ namespace corvane::web_update {
 namespace {
 
 // `key` without its leading slashes as a path inside the bundle, or nothing when a
-// component could reach outside it (root, drive or UNC prefix, a leading `.`, `..`).
+// component could reach outside it (root, drive or UNC prefix, a leading `.`, `..`) or is no
+// plain name on every platform (a device name, dots and spaces only).
 std::optional<std::filesystem::path> bundle_relative_path(std::string_view key) {
   while (!key.empty() && key.front() == '/') key.remove_prefix(1);
-  if (key.empty()) return std::nullopt;
-  if (key.front() == '\\') return std::nullopt;
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (key.size() >= 2 && key[1] == ':' && letter(key[0])) return std::nullopt;  // drive prefix
+  if (key.empty() || key.front() == '\\') return std::nullopt;
   std::filesystem::path out;
   std::size_t start = 0;
   bool first = true;
@@ -21,10 +20,11 @@ std::optional<std::filesystem::path> bundle_relative_path(std::string_view key) 
     std::size_t end = start;
     while (end < key.size() && key[end] != '/' && key[end] != '\\') ++end;
     const std::string_view part = key.substr(start, end - start);
-    if (part == "..") return std::nullopt;
     if (part == "." && first) return std::nullopt;
-    if (part.find('\0') != std::string_view::npos) return std::nullopt;
-    if (!part.empty() && part != ".") out /= std::filesystem::path(std::string(part));
+    if (!part.empty() && part != ".") {
+      if (!is_plain_name(part)) return std::nullopt;  // "..", "C:", "D:x", "CON", ...
+      out /= path_from_utf8(part);
+    }
     first = false;
     start = end + 1;
   }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "web_update/bundle_path.hpp"
 #include "web_update/file_io.hpp"
 
 namespace corvane::web_update {
@@ -105,10 +106,6 @@ std::vector<bool> names_with_nul(std::span<const std::uint8_t> zip) {
 std::optional<std::filesystem::path> enclosed_name(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
   if (!name.empty() && is_separator(name.front())) return std::nullopt;  // root or UNC
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) {
-    return std::nullopt;  // drive prefix
-  }
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -119,12 +116,14 @@ std::optional<std::filesystem::path> enclosed_name(std::string_view name) {
       if (parts.empty()) return std::nullopt;
       parts.pop_back();
     } else if (!part.empty() && part != ".") {
+      // A drive ("C:x", also after other parts), a device name, or dots and spaces only.
+      if (!is_plain_name(part)) return std::nullopt;
       parts.push_back(part);
     }
     start = end + 1;
   }
   std::filesystem::path out;
-  for (const auto part : parts) out /= std::filesystem::path(std::string(part));
+  for (const auto part : parts) out /= path_from_utf8(part);
   return out;
 }
 

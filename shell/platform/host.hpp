@@ -115,10 +115,17 @@ struct HostOptions {
   WindowEvents events;
 };
 
+// Why the host stopped without running its loop to the end: while building the main window and
+// its webview (the setup step), or outside it (no display, no webview runtime).
+struct HostFailure {
+  bool in_setup = false;
+  std::string text;
+};
+
 // Builds the main window (the setup step) and runs the event loop until it quits. `ready`
-// runs once the window exists, before the page loads. Returns the loop's exit code, or the
-// setup failure's text.
-std::expected<int, std::string> run(HostOptions options, const std::function<void(Window&)>& ready);
+// runs once the window exists, before the page loads. Returns the loop's exit code, or why it
+// could not run.
+std::expected<int, HostFailure> run(HostOptions options, const std::function<void(Window&)>& ready);
 
 // Leaves the event loop with `code` (no further turn is needed by the caller).
 void quit(int code);

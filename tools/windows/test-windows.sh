@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tests of the Windows build that run on Linux: the unit tests under Wine, the executable's
 # resources and subsystem, a start without a WebView2 runtime (under Wine and Xvfb, portable
-# mode), and the MSI installer. Usage: test-windows.sh <windows build folder>
+# mode), the program end to end with the WebView2 runtime double, and the MSI installer. Usage: test-windows.sh <windows build folder>
 set -euo pipefail
 
 build=$(cd "${1:-build/windows}" && pwd)
@@ -119,6 +119,16 @@ fi
 if find "$WINEPREFIX/drive_c/users" -path '*AppData*' -name 'com.velk.corvane*' | grep -q .; then
   fail "portable mode wrote under AppData"
 fi
+
+# ---- end to end: the real corvane.exe with the WebView2 runtime double, same prefix, same
+# display (shell/platform/windows/tests/wine_e2e) ----
+start=$SECONDS
+(
+  cd "$root/shell/platform/windows/tests/wine_e2e"
+  CORVANE_WINDOWS_BUILD="$build" CORVANE_TEST_KEY="$root/.keys/updater.key" \
+    python3 -m unittest -v test_program
+) || fail "end-to-end cases under Wine"
+step "end-to-end cases ran in $((SECONDS - start)) s"
 kill "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fixtures.hpp"
 #include "memory_assets.hpp"
 #include "web_update/bundle_assets.hpp"
@@ -26,6 +28,11 @@ TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
   testing::write_file(dir.path() / "0.3.0/assets/app.js", "bundle script");
   testing::write_file(dir.path() / "0.3.0/jobs.html", "jobs page");
   testing::write_file(dir.path() / "state.json", "{}");
+#ifndef _WIN32
+  // Plain names on Linux, yet refused: Windows would read a drive and a device in them.
+  testing::write_file(dir.path() / "0.3.0/assets/D:app.js", "decoy");
+  testing::write_file(dir.path() / "0.3.0/CON", "decoy");
+#endif
   const testing::MemoryAssets builtin = builtin_page();
   const auto active = std::make_shared<ActiveDir>();
   const BundleAssets assets(active, builtin);
@@ -47,6 +54,12 @@ TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
       {"./index.html", "<nothing>"},
       {"C:/index.html", "<nothing>"},
       {"\\\\server\\share\\index.html", "<nothing>"},
+      {"assets\\..\\index.html", "<nothing>"},
+      {"assets/D:app.js", "<nothing>"},  // a drive after the first part
+      {"index.html:stream", "<nothing>"},
+      {"CON", "<nothing>"},
+      {"assets/NUL.txt", "<nothing>"},
+      {"assets/.. /index.html", "<nothing>"},
       {"assets", "<nothing>"},  // a directory
       {"", "<nothing>"},
   };
@@ -59,6 +72,14 @@ TEST(BundleAssets, ServesTheActiveBundleOnlyAndFollowsSwitches) {
       EXPECT_EQ(testing::read_file(*file), expected) << key;
     }
   }
+
+#ifdef _WIN32
+  // A drive after the first part replaced the bundle folder: the file came from that drive.
+  const std::string outside = "corvane-outside-" + std::to_string(std::random_device()()) + ".txt";
+  testing::write_file(fs::path("C:\\") / outside, "outside");
+  EXPECT_EQ(text(assets.get("assets/C:" + outside)), "<nothing>");
+  fs::remove(fs::path("C:\\") / outside);
+#endif
 
   // Files are read afresh on every request.
   testing::write_file(dir.path() / "0.3.0/index.html", "changed");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "fixtures.hpp"
 #include "web_update/extract.hpp"
@@ -36,18 +37,32 @@ void lie_about_sizes(Bytes& zip, std::uint32_t size) {
 
 TEST(EnclosedName, FollowsTheEnclosureRule) {
   const std::pair<const char*, const char*> accepted[] = {
-      {"index.html", "index.html"}, {"a/b.js", "a/b.js"}, {"a\\b.js", "a/b.js"}, {"a/../b", "b"},
-      {"./a/./b", "a/b"},           {"a//b", "a/b"},      {"a/b/../../c", "c"},  {"dir/", "dir"},
+      {"index.html", "index.html"},
+      {"a/b.js", "a/b.js"},
+      {"a\\b.js", "a/b.js"},
+      {"a/../b", "b"},
+      {"./a/./b", "a/b"},
+      {"a//b", "a/b"},
+      {"a/b/../../c", "c"},
+      {"dir/", "dir"},
       {"..a/b..", "..a/b.."},
+      {"a\\..\\b", "b"},
+      {"console.js", "console.js"},
+      {"com10/nullable.js", "com10/nullable.js"},
+      {"\xE5\x9B\xBE/a.png", "\xE5\x9B\xBE/a.png"},
   };
   for (const auto& [name, path] : accepted) {
     const auto p = enclosed_name(name);
     ASSERT_TRUE(p) << name;
-    EXPECT_EQ(p->generic_string(), path) << name;
+    const std::u8string utf8 = p->generic_u8string();
+    EXPECT_EQ(std::string(utf8.begin(), utf8.end()), path) << name;
   }
   for (std::string_view name :
        {"/etc/passwd", "\\x", "C:/x", "c:x", "\\\\server\\share\\x", "//server/x", "..", "../x",
-        "a/../../x", "a\\..\\..\\x", "..\\x", "a/b/../../../x"}) {
+        "a/../../x", "a\\..\\..\\x", "..\\x", "a/b/../../../x",
+        // Names Windows reads as a drive, a stream, a device or "..":
+        "a/D:x", "a\\C:\\x", "a/b.js:stream", "CON", "a/nul.txt", "Com1.js", "lpt9", "a/aux .css",
+        "a/LPT\xC2\xB9.txt", "a/COM\xC2\xB2", "a/.. /x", "a/.../x", "a/ /x"}) {
     EXPECT_FALSE(enclosed_name(name)) << name;
   }
   EXPECT_FALSE(enclosed_name(std::string_view("a\0b", 3)));
@@ -86,6 +101,21 @@ TEST(ExtractBundle, RefusesUnsafeNamesWithTheStoredName) {
     EXPECT_FALSE(fs::exists(dir.path() / "x")) << name;
     EXPECT_FALSE(fs::exists(dir.path() / "evil")) << name;
   }
+}
+
+// A drive after the first part replaced the path built so far on Windows: the entry landed on
+// that drive, outside the target.
+TEST(ExtractBundle, RefusesADriveAfterOtherParts) {
+  TempDir dir;
+  const std::string escape = "corvane-escape-" + std::to_string(std::random_device()()) + ".txt";
+  const std::string name = "a/C:" + escape;
+  const auto r = extract_bundle(make_zip({{"index.html", "x"}, {name, "outside"}}), dir.path());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "unsafe path in bundle: " + name);
+  EXPECT_FALSE(fs::exists(dir.path() / "a"));
+#ifdef _WIN32
+  EXPECT_FALSE(fs::exists(fs::path("C:\\") / escape));
+#endif
 }
 
 TEST(ExtractBundle, RefusesANulInTheStoredName) {

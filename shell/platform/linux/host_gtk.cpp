@@ -425,9 +425,10 @@ void quit(int code) {
   gtk_main_quit();
 }
 
-std::expected<int, std::string> run(HostOptions options,
+std::expected<int, HostFailure> run(HostOptions options,
                                     const std::function<void(Window&)>& ready) {
-  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open display"));
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected(HostFailure{false, "cannot open display"});
   auto state = std::make_unique<RunState>();
   state->options = std::move(options);
   const HostOptions& o = state->options;

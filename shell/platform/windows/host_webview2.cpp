@@ -14,6 +14,7 @@
 #include "shell/platform/windows/environment_options.hpp"
 #include "shell/platform/windows/known_folders.hpp"
 #include "shell/platform/windows/scheme_webview2.hpp"
+#include "shell/platform/windows/webview_focus.hpp"
 #include "shell/platform/windows/wide_text.hpp"
 #include "shell/platform/windows/window_frame.hpp"
 
@@ -251,7 +252,7 @@ struct RunState {
   HWND hwnd = nullptr;
   std::unique_ptr<Win32MainWindow> window;
   std::unique_ptr<SchemeRouter> router;
-  std::optional<std::string> failure;
+  std::optional<std::string> failure;  // building the webview failed
 };
 
 void report_size(RunState* state) {
@@ -316,6 +317,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         fit_webview(state);
         if (wp != SIZE_MINIMIZED) report_size(state);
       }
+      return 0;
+    case WM_SETFOCUS:
+      if (state != nullptr && state->window) focus_webview(state->window->controller.get());
+      return 0;
+    case WM_DPICHANGED:
+      follow_dpi_change(hwnd, *reinterpret_cast<const RECT*>(lp));
       return 0;
     case kRunTask: {
       std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lp));
@@ -431,6 +438,8 @@ void on_controller_ready(RunState* state, ICoreWebView2Environment* env,
       &token);
 
   fit_webview(state);
+  // The window may have been activated before its webview existed.
+  if (GetFocus() == state->hwnd) focus_webview(controller);
   ready(window);
   view->Navigate(widen(o.start_url).c_str());
 }
@@ -442,14 +451,15 @@ void quit(int code) {
   PostQuitMessage(code);
 }
 
-std::expected<int, std::string> run(HostOptions options,
+std::expected<int, HostFailure> run(HostOptions options,
                                     const std::function<void(Window&)>& ready) {
   // The main window's label is used once: the program never makes a second one.
   if (g_main_window_created.exchange(true)) {
-    return std::unexpected("a webview with label `" + options.window.label + "` already exists");
+    return std::unexpected(
+        HostFailure{true, "a webview with label `" + options.window.label + "` already exists"});
   }
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-    return std::unexpected(std::string("cannot start COM on the main thread"));
+    return std::unexpected(HostFailure{false, "cannot start COM on the main thread"});
   }
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
@@ -457,7 +467,8 @@ std::expected<int, std::string> run(HostOptions options,
   state->options = std::move(options);
   state->hwnd = create_main_window(state.get());
   if (state->hwnd == nullptr) {
-    return std::unexpected("cannot create the main window: " + system_error_text(GetLastError()));
+    return std::unexpected(
+        HostFailure{true, "cannot create the main window: " + system_error_text(GetLastError())});
   }
   state->window = std::make_unique<Win32MainWindow>(state->hwnd);
   // Keeps the system's drop shadow around the frameless window.
@@ -504,11 +515,12 @@ std::expected<int, std::string> run(HostOptions options,
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
     MessageBoxW(state->hwnd, kRuntimeMissing, L"Error", MB_OK | MB_ICONERROR);
     DestroyWindow(state->hwnd);
-    return std::unexpected(std::string("the WebView2 Runtime is not installed"));
+    return std::unexpected(HostFailure{false, "the WebView2 Runtime is not installed"});
   }
   if (FAILED(hr)) {
     DestroyWindow(state->hwnd);
-    return std::unexpected("cannot create the webview environment: " + hresult_text(hr));
+    return std::unexpected(
+        HostFailure{true, "cannot create the webview environment: " + hresult_text(hr)});
   }
 
   if (o.window.visible) ShowWindow(state->hwnd, o.window.maximized ? SW_MAXIMIZE : SW_SHOWNORMAL);
@@ -521,7 +533,7 @@ std::expected<int, std::string> run(HostOptions options,
   }
   state->window->webview = {};
   state->window->controller = {};
-  if (state->failure) return std::unexpected(*state->failure);
+  if (state->failure) return std::unexpected(HostFailure{true, *state->failure});
   return static_cast<int>(msg.wParam);
 }
 
