@@ -1,10 +1,12 @@
 // The side column of the job detail: overview, outputs and inputs.
 import { Button, Card, Group, Table, Text, Title } from '@mantine/core';
+import { useRef } from 'react';
 import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import { ArtifactList } from '../../viewers';
 import { Icon } from '../../kit/icons';
+import { useFocusReturn } from '../../kit/focusReturn';
 import { LoadGate } from '../../kit/LoadStates';
 import type { PartLoad } from '../../kit/loadPhase';
 import { engineDisplayName } from '../../data/engines';
@@ -96,6 +98,9 @@ export function OutputsCard({
 }: Omit<FilesCardsProps, 'inputs'>) {
   const { t } = useTexts();
   const downloadAll = useDownloadAllOutputs();
+  const downloadAllRef = useRef<HTMLButtonElement>(null);
+  // The busy button lets go of the focus (and the shell's save dialog takes it): it comes back.
+  useFocusReturn(downloadAll.isPending, () => downloadAllRef.current);
   return (
     <Card withBorder className="ys-job-outputs" id="job-outputs">
       <Group justify="space-between" mb="sm" wrap="nowrap">
@@ -106,6 +111,7 @@ export function OutputsCard({
         {outputs.length > 1 && (
           <Button
             id="download-all-outputs"
+            ref={downloadAllRef}
             size="xs"
             variant="subtle"
             title={t('job.downloadAllHelp')}
