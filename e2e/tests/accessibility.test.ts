@@ -13,6 +13,7 @@ const LOCALES = ['en', 'zh-CN'] as const;
 
 interface Seeded {
   runningJob: string;
+  report: string;
 }
 const seeded = {} as Seeded;
 
@@ -53,7 +54,12 @@ async function seedViews(hub: Hub): Promise<void> {
     { kind: 'error', message: 'A dimension is missing' },
   ]);
   await jobs.file(running.id, 'input', 'bracket.dxf', new TextEncoder().encode('0\nEOF\n'));
-  await jobs.file(running.id, 'output', 'report.md', new TextEncoder().encode('# Report\n'));
+  seeded.report = await jobs.file(
+    running.id,
+    'output',
+    'report.md',
+    new TextEncoder().encode('# Report\n\nThree layers, one **missing** dimension.\n'),
+  );
   await jobs.file(running.id, 'output', 'notes.txt', new TextEncoder().encode('notes'));
 
   const now = new Date().toISOString();
@@ -130,6 +136,8 @@ interface View {
   path: string;
   /** Shown once the view has its data. */
   ready: string[];
+  /** Brings the view into the state to check. */
+  act?: (page: Page) => Promise<void>;
 }
 
 const views = (): View[] => [
@@ -142,7 +150,23 @@ const views = (): View[] => [
     ready: ['#job-outputs .ys-artifact-row >> nth=1', '.ys-timeline-row >> nth=9'],
   },
   { name: 'workers', path: '/workers', ready: ['#worker-card-busy-worker'] },
+  {
+    name: 'job detail with the report open',
+    path: `/jobs/${seeded.runningJob}`,
+    ready: [`#view-${seeded.report}`],
+    act: async (page) => {
+      await page.click(`#view-${seeded.report}`);
+      await page.locator('.ys-document-viewer h1').waitFor();
+    },
+  },
+  { name: 'workers', path: '/workers', ready: ['#worker-card-busy-worker'] },
   { name: 'settings', path: '/settings', ready: ['#invite-list tbody tr >> nth=3'] },
+  {
+    name: 'settings without a display name',
+    path: '/settings',
+    ready: ['#settings-display-name-input'],
+    act: (page) => page.fill('#settings-display-name-input', ''),
+  },
 ];
 
 interface Finding {
@@ -173,7 +197,7 @@ async function audit(page: Page, where: string): Promise<Finding[]> {
       resultTypes: ['violations'],
     }),
   );
-  return result.violations
+  const findings = result.violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => ({
       where,
@@ -181,6 +205,61 @@ async function audit(page: Page, where: string): Promise<Finding[]> {
       impact: v.impact ?? '',
       nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary ?? ''}`),
     }));
+  const disabled = await disabledButtonFaults(page);
+  if (disabled.length > 0) {
+    findings.push({ where, rule: 'disabled-button', impact: 'serious', nodes: disabled });
+  }
+  return findings;
+}
+
+/** The colour readings axe uses for its contrast rule (present at run time, not in its types). */
+interface AxeColours {
+  getForegroundColor(node: Element): object | null;
+  getBackgroundColor(node: Element, stack: Element[]): object | null;
+  getContrast(background: object, foreground: object): number;
+}
+
+/**
+ * axe leaves disabled controls out. Ours must still be legible (4.5:1, measured with axe's own
+ * colour reading) and say why they are disabled: a description, or an empty required field of
+ * their form.
+ */
+function disabledButtonFaults(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const a11y = (window as unknown as { axe: typeof axe }).axe;
+    const colours = (a11y.commons as unknown as { color: AxeColours }).color;
+    a11y.setup(document);
+    try {
+      const faults: string[] = [];
+      const buttons = document.querySelectorAll<HTMLButtonElement>('button:disabled');
+      for (const button of buttons) {
+        if (button.dataset.loading !== undefined) continue;
+        if (!button.checkVisibility({ visibilityProperty: true })) continue;
+        const name = button.textContent?.trim();
+        // An icon-only button has no text to read.
+        if (!name) continue;
+        const label = button.querySelector('.mantine-Button-label') ?? button;
+        const fg = colours.getForegroundColor(label);
+        const bg = colours.getBackgroundColor(label, []);
+        const ratio = fg && bg ? colours.getContrast(bg, fg) : 0;
+        if (ratio < 4.5) faults.push(`"${name}": label contrast ${ratio.toFixed(2)}`);
+        const described = (button.getAttribute('aria-describedby') ?? '')
+          .split(/\s+/)
+          .map((id) => document.getElementById(id))
+          .some((el) => el !== null && el.offsetParent !== null && el.textContent?.trim());
+        const missing = [...(button.form?.elements ?? [])].some(
+          (field) =>
+            field instanceof HTMLInputElement &&
+            (field.required || field.getAttribute('aria-required') === 'true') &&
+            field.value === '',
+        );
+        if (!described && !missing) faults.push(`"${name}": nothing says why it is disabled`);
+      }
+      return faults;
+    } finally {
+      a11y.teardown();
+    }
+  });
 }
 
 async function openContext(theme: string, locale: string): Promise<BrowserContext> {
@@ -215,6 +294,7 @@ it('has no serious or critical WCAG 2.1 AA violation in any view, theme or langu
         for (const view of views()) {
           await navigate(page, view.path);
           for (const ready of view.ready) await page.locator(ready).first().waitFor();
+          await view.act?.(page);
           findings.push(...(await audit(page, `${view.name} ${theme} ${locale}`)));
         }
       } finally {
