@@ -23,7 +23,8 @@ export interface OverviewProps {
 
 export function OverviewCard({ job, agents, workers }: OverviewProps) {
   const { t, language } = useTexts();
-  const rows: [string, string][] = [];
+  // label, value, and whether the value is a time (kept on one line)
+  const rows: [string, string, boolean?][] = [];
   const agentName = () => {
     if (job.builtin_agent === null) return t('newJob.customAgent');
     const agent = agents.get(job.builtin_agent);
@@ -46,10 +47,14 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
     job.worker_id ? (workers.get(job.worker_id)?.name ?? t('common.unknown')) : '—',
   ]);
   rows.push([t('job.priority'), t(priorityLabelKey(job.priority))]);
-  rows.push([t('job.created'), formatDateTime(job.created_at, 'short')]);
-  if (job.started_at) rows.push([t('job.started'), formatDateTime(job.started_at, 'short')]);
-  if (job.finished_at) rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short')]);
-  rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at)]);
+  rows.push([t('job.created'), formatDateTime(job.created_at, 'short'), true]);
+  if (job.started_at) {
+    rows.push([t('job.started'), formatDateTime(job.started_at, 'short'), true]);
+  }
+  if (job.finished_at) {
+    rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short'), true]);
+  }
+  rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at), true]);
 
   return (
     <Card withBorder className="ys-job-overview" id="job-overview">
@@ -58,7 +63,7 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
       </Title>
       <Table striped withRowBorders={false} className="ys-kv-list">
         <Table.Tbody>
-          {rows.map(([label, value]) => (
+          {rows.map(([label, value, time]) => (
             <Table.Tr key={label}>
               <Table.Th>
                 <Text size="sm" c="dimmed">
@@ -66,7 +71,9 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
                 </Text>
               </Table.Th>
               <Table.Td>
-                <Text size="sm">{value}</Text>
+                <Text size="sm" className={time ? 'ys-kv-list__time' : undefined}>
+                  {value}
+                </Text>
               </Table.Td>
             </Table.Tr>
           ))}
@@ -103,7 +110,7 @@ export function OutputsCard({
   useFocusReturn(downloadAll.isPending, () => downloadAllRef.current);
   return (
     <Card withBorder className="ys-job-outputs" id="job-outputs">
-      <Group justify="space-between" mb="sm" wrap="nowrap">
+      <Group justify="space-between" mb="sm" gap="xs" className="ys-job-outputs__head">
         <Title order={4}>
           {t('job.outputs')}
           {countSuffix(filesLoad, outputs.length)}
