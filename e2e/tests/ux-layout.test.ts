@@ -364,7 +364,24 @@ describe('every view at the smallest window', () => {
         },
       },
       { path: '/workers', ready: '#worker-card-demo-worker' },
-      { path: '/settings', ready: '#settings-save-btn' },
+      {
+        path: '/settings',
+        ready: '#settings-updates',
+        act: async (page) => {
+          // Every card's heading sits at the same distance from its card's top edge.
+          const offsets = await page
+            .locator('#view-settings .mantine-Card-root')
+            .evaluateAll((cards) =>
+              cards.map((card) => {
+                const heading = card.querySelector('h4')!;
+                return heading.getBoundingClientRect().top - card.getBoundingClientRect().top;
+              }),
+            );
+          if (Math.max(...offsets) - Math.min(...offsets) > 0.5) {
+            faults.push(`settings: card headings sit at ${offsets.join(', ')} px`);
+          }
+        },
+      },
     ];
     for (const locale of ['en', 'zh-CN']) {
       for (const pinned of [false, true]) {
