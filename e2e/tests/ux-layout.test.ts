@@ -121,6 +121,32 @@ describe('job detail at the smallest window', () => {
   });
 });
 
+describe('a Markdown report in its tab', () => {
+  it('scrolls with the panel, as one container, down to its last line', async () => {
+    const job = await workerSide.createJob(hub.seeded.admin.id, { status: 'succeeded' });
+    const lines = Array.from({ length: 80 }, (_, i) => `Finding ${i + 1}.`).join('\n\n');
+    const report = await workerSide.file(
+      job.id,
+      'output',
+      'report.md',
+      new TextEncoder().encode(`# Report\n\n${lines}\n\nThe last line.\n`),
+    );
+    const page = hub.page;
+    await navigate(page, `/jobs/${job.id}`);
+    await page.click(`#view-${report}`);
+    const last = page.locator('.ys-document-viewer p', { hasText: 'The last line.' });
+    await last.waitFor();
+    const document = page.locator('.ys-document-viewer__page');
+    // The document does not scroll on its own.
+    await expect(document.evaluate((el) => el.scrollHeight <= el.clientHeight + 1)).resolves.toBe(
+      true,
+    );
+    await panel(page).evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+    await expect.poll(async () => (await panelScroll(page)).fromEnd).toBeLessThan(2);
+    expect(inside(await box(last), await box(panel(page)))).toBe(true);
+  });
+});
+
 describe('frame', () => {
   it('shows every item icon on the collapsed rail and expands it on keyboard focus', async () => {
     const page = hub.page;
