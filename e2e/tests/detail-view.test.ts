@@ -141,6 +141,10 @@ describe('job detail', () => {
       hub.page.click('#download-all-outputs'),
     ]);
     expect(download.suggestedFilename()).toBe('Plate outputs.zip');
+    // The button let go of the focus while it was busy; it has it back.
+    await expect
+      .poll(() => hub.page.evaluate(() => document.activeElement?.id))
+      .toBe('download-all-outputs');
     const dir = await mkdtemp(path.join(os.tmpdir(), 'corvane-detail-zip-'));
     try {
       const file = path.join(dir, 'bundle.zip');

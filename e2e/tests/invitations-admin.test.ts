@@ -116,11 +116,12 @@ describe('invitation administration', () => {
     await choose(page, '#invite-validity', '7 days');
   });
 
-  it('revokes at once: the row is muted, its revoke button hidden and its copy button kept', async () => {
+  it('revokes at once: the row is muted, its revoke button hidden, its copy button kept and focused', async () => {
     const page = hub.page;
     const code = await createCode(page, 'to revoke');
     const revoke = page.getByRole('button', { name: `Revoke ${code}` });
-    await revoke.click();
+    await revoke.focus();
+    await page.keyboard.press('Enter');
     await expect
       .poll(() => row(page, code).locator('.ys-invite-state').textContent())
       .toBe('Revoked');
@@ -131,6 +132,10 @@ describe('invitation administration', () => {
     expect(await hidden.getAttribute('tabindex')).toBe('-1');
     expect(await page.getByRole('button', { name: `Revoke ${code}` }).count()).toBe(0);
     expect(await page.getByRole('button', { name: `Copy ${code}` }).isVisible()).toBe(true);
+    // The focus moves from the revoke button that went away to the row's copy button.
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
+      .toBe(`Copy ${code}`);
   });
 
   it('reports a duplicate code and a refused clipboard, and keeps what the form holds', async () => {

@@ -1,11 +1,12 @@
 // The page at the smallest window it supports (960 × 640): the job detail keeps its header in
 // view while the timeline follows a running job, the reader can scroll up without being pulled
 // back, the collapsed rail shows its icons, toasts keep clear of the header's actions and the
-// caption buttons, and the job list keeps its filter and search across a visit to a job.
+// caption buttons, the job list keeps its filter and search across a visit to a job, and no
+// view cuts or wraps a control's label in either language.
 import type { Locator, Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
-import { navigate, useHub } from '../support/hub.ts';
+import { navigate, signIn, useHub } from '../support/hub.ts';
 
 const WINDOW = { width: 960, height: 640 };
 const hub = useHub({ signedInTab: { path: '/jobs', context: { viewport: WINDOW } } });
@@ -117,6 +118,32 @@ describe('job detail at the smallest window', () => {
       23,
     );
     await expect(hub.page.locator('#job-rerun-btn').isVisible()).resolves.toBe(true);
+  });
+});
+
+describe('a Markdown report in its tab', () => {
+  it('scrolls with the panel, as one container, down to its last line', async () => {
+    const job = await workerSide.createJob(hub.seeded.admin.id, { status: 'succeeded' });
+    const lines = Array.from({ length: 80 }, (_, i) => `Finding ${i + 1}.`).join('\n\n');
+    const report = await workerSide.file(
+      job.id,
+      'output',
+      'report.md',
+      new TextEncoder().encode(`# Report\n\n${lines}\n\nThe last line.\n`),
+    );
+    const page = hub.page;
+    await navigate(page, `/jobs/${job.id}`);
+    await page.click(`#view-${report}`);
+    const last = page.locator('.ys-document-viewer p', { hasText: 'The last line.' });
+    await last.waitFor();
+    const document = page.locator('.ys-document-viewer__page');
+    // The document does not scroll on its own.
+    await expect(document.evaluate((el) => el.scrollHeight <= el.clientHeight + 1)).resolves.toBe(
+      true,
+    );
+    await panel(page).evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+    await expect.poll(async () => (await panelScroll(page)).fromEnd).toBeLessThan(2);
+    expect(inside(await box(last), await box(panel(page)))).toBe(true);
   });
 });
 
@@ -234,4 +261,180 @@ describe('job list', () => {
     await page.goBack();
     await expectKept();
   });
+});
+
+/**
+ * Control labels that are cut (their text overflows the box) or wrapped (over more than one
+ * line), and placeholders wider than their field. Names of files and jobs are data, cut with an
+ * ellipsis and a tooltip by design; they are not looked at.
+ */
+function labelFaults(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const faults: string[] = [];
+    const describe = (el: Element) =>
+      `${el.tagName.toLowerCase()}${el.id ? '#' + el.id : ''} "${el.textContent?.trim().slice(0, 40)}"`;
+    // The most lines any block of the element spreads its text over (a tile's label, value and
+    // caption are blocks of their own, each on one line).
+    const lines = (el: Element) => {
+      const bottoms = new Map<Element, number[]>();
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (!node.textContent?.trim()) continue;
+        let block = node.parentElement!;
+        while (block !== el && /^(inline|contents)/.test(getComputedStyle(block).display)) {
+          block = block.parentElement!;
+        }
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        const list = bottoms.get(block) ?? [];
+        for (const rect of range.getClientRects()) if (rect.width > 0) list.push(rect.bottom);
+        bottoms.set(block, list);
+      }
+      let most = 0;
+      for (const list of bottoms.values()) {
+        list.sort((a, b) => a - b);
+        const count = list.filter((bottom, i) => i === 0 || bottom - list[i - 1]! > 6).length;
+        most = Math.max(most, count);
+      }
+      return most;
+    };
+    const cut = (el: Element) =>
+      [el, ...el.querySelectorAll('*')].some(
+        (part) =>
+          part instanceof HTMLElement &&
+          part.textContent?.trim() &&
+          getComputedStyle(part).overflowX !== 'visible' &&
+          part.scrollWidth > part.clientWidth + 1,
+      );
+    const controls = document.querySelectorAll(
+      [
+        'button',
+        '[role="tab"]',
+        '.mantine-Badge-root',
+        '.ys-row-pill',
+        '.mantine-Chip-label',
+        'th',
+        '.ys-job-table td:not(:first-child)',
+        '.ys-invite-table td:not(.ys-invite-note)',
+        '.ys-kv-list td',
+        '.ys-artifact-row__meta',
+        '.ys-page-header__title',
+        '.mantine-Card-root .mantine-Title-root',
+      ].join(', '),
+    );
+    for (const el of controls) {
+      if (!el.checkVisibility({ visibilityProperty: true }) || !el.textContent?.trim()) continue;
+      if (el.closest('.ys-tab--file, .ys-artifact-row__name, .ys-job-table__title')) continue;
+      if (el.matches('.ys-page-header__title')) continue;
+      // Texts kept for assistive technology only are clipped on purpose.
+      if (el.querySelector('.mantine-VisuallyHidden-root')) continue;
+      // The collapsed rail shows icons only; its labels are hidden on purpose.
+      if (el.closest('#side-menu[data-expanded="false"]')) continue;
+      if (cut(el)) faults.push(`cut: ${describe(el)}`);
+      if (lines(el) > 1) faults.push(`wrapped: ${describe(el)}`);
+    }
+    const canvas = document.createElement('canvas').getContext('2d')!;
+    for (const input of document.querySelectorAll<HTMLInputElement>('input[placeholder]')) {
+      if (!input.checkVisibility() || !input.placeholder) continue;
+      const style = getComputedStyle(input);
+      canvas.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const room =
+        input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      if (canvas.measureText(input.placeholder).width > room + 1) {
+        faults.push(`placeholder cut: #${input.id} "${input.placeholder}"`);
+      }
+    }
+    return faults;
+  });
+}
+
+describe('every view at the smallest window', () => {
+  it('cuts and wraps no control label in either language, with the rail pinned or not', async () => {
+    const job = await workerSide.createJob(hub.seeded.admin.id, {
+      status: 'succeeded',
+      title: 'Bracket drawings',
+      result_summary: 'Done.',
+    });
+    const outputs: string[] = [];
+    for (const name of ['a.md', 'b.md', 'c.md', 'notes.md', 'summary.md', 'plan.md']) {
+      outputs.push(await workerSide.file(job.id, 'output', name, new TextEncoder().encode('# x')));
+    }
+    const step = await workerSide.file(job.id, 'output', 'housing.step', new Uint8Array([1]));
+    await workerSide.file(
+      job.id,
+      'input',
+      `${'a very long input file name '.repeat(4)}.dxf`,
+      new Uint8Array([1]),
+    );
+    const faults: string[] = [];
+    const views: { path: string; ready: string; act?: (page: Page) => Promise<void> }[] = [
+      { path: '/', ready: '#dash-recent-jobs tbody tr' },
+      { path: '/jobs', ready: '.ys-job-table tbody tr' },
+      { path: '/jobs/new', ready: '#agent-tile-talvor' },
+      {
+        path: `/jobs/${job.id}`,
+        ready: `#view-${step}`,
+        act: async (page) => {
+          for (const id of [...outputs.slice(0, 5), step]) await page.click(`#view-${id}`);
+          await page.locator(`#viewer-${step}-fit`).waitFor();
+          // Six open files keep the tab bar on one row.
+          const middles = await page.locator('.ys-tabs [role="tab"]').evaluateAll((tabs) =>
+            tabs.map((tab) => {
+              const box = tab.getBoundingClientRect();
+              return box.top + box.height / 2;
+            }),
+          );
+          if (Math.max(...middles) - Math.min(...middles) > 4) {
+            faults.push(`job detail: the tabs take more than one row`);
+          }
+        },
+      },
+      { path: '/workers', ready: '#worker-card-demo-worker' },
+      {
+        path: '/settings',
+        ready: '#settings-updates',
+        act: async (page) => {
+          // Every card's heading sits at the same distance from its card's top edge.
+          const offsets = await page
+            .locator('#view-settings .mantine-Card-root')
+            .evaluateAll((cards) =>
+              cards.map((card) => {
+                const heading = card.querySelector('h4')!;
+                return heading.getBoundingClientRect().top - card.getBoundingClientRect().top;
+              }),
+            );
+          if (Math.max(...offsets) - Math.min(...offsets) > 0.5) {
+            faults.push(`settings: card headings sit at ${offsets.join(', ')} px`);
+          }
+        },
+      },
+    ];
+    for (const locale of ['en', 'zh-CN']) {
+      for (const pinned of [false, true]) {
+        const context = await hub.browser.newContext({ viewport: WINDOW });
+        await context.addInitScript(
+          (chosen) => {
+            localStorage.setItem('corvane-locale', chosen.locale);
+            localStorage.setItem('corvane-menu-pinned', JSON.stringify(chosen.pinned));
+          },
+          { locale, pinned },
+        );
+        try {
+          const page = await context.newPage();
+          await page.goto(hub.server.url + '/');
+          await signIn(page, hub.seeded.admin.email, hub.seeded.admin.password);
+          for (const view of views) {
+            await navigate(page, view.path);
+            await page.locator(view.ready).first().waitFor();
+            await view.act?.(page);
+            const where = `${view.path} ${locale}${pinned ? ' pinned' : ''}`;
+            faults.push(...(await labelFaults(page)).map((fault) => `${where}: ${fault}`));
+          }
+        } finally {
+          await context.close();
+        }
+      }
+    }
+    expect(faults).toEqual([]);
+  }, 240_000);
 });

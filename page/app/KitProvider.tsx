@@ -5,6 +5,7 @@ import { useAtomValue } from 'jotai';
 import { Suspense, type ReactNode } from 'react';
 import { colorSchemeAtom } from '../kit/theme/applyTheme';
 import { kitTheme } from '../kit/theme/kitTheme';
+import { readableCssVariables } from '../kit/theme/readableColors';
 import { lazyAfterPaint } from './afterPaint';
 
 const KitOverlays = lazyAfterPaint(() => import('./KitOverlays'));
@@ -23,6 +24,7 @@ export function KitProvider({ children }: { children: ReactNode }) {
   return (
     <MantineProvider
       theme={kitTheme}
+      cssVariablesResolver={readableCssVariables}
       forceColorScheme={scheme}
       defaultColorScheme={scheme}
       colorSchemeManager={noStorage}

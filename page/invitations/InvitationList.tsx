@@ -1,10 +1,12 @@
 // The striped list of codes, newest first. Rows that are no longer active are muted, and their
 // revoke button keeps its place but is gone for the eye, the keyboard and assistive technology.
 import { ActionIcon, Table, Text, Tooltip, VisuallyHidden } from '@mantine/core';
+import { useRef } from 'react';
 import { IconCopy } from '@tabler/icons-react';
 import { errorText, formatDate, formatDateTime } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from '../kit/icons';
+import { useFocusReturn } from '../kit/focusReturn';
 import { showToast } from '../kit/toasts';
 import { useNow } from '../kit/useNow';
 import { copyInvitationCode } from './copyCode';
@@ -18,6 +20,12 @@ function InvitationRow({ invitation, now }: { invitation: Invitation; now: numbe
   const state = invitationState(invitation, now);
   const active = state === 'active';
   const { code } = invitation;
+
+  const copyRef = useRef<HTMLButtonElement>(null);
+  const revokeRef = useRef<HTMLButtonElement>(null);
+  // A revoked code loses its revoke button: the focus moves to the row's copy button (or back
+  // to the revoke button when revoking failed).
+  useFocusReturn(revoke.isPending, () => revokeRef.current ?? copyRef.current);
 
   const onRevoke = () =>
     revoke.mutate(code, {
@@ -48,6 +56,7 @@ function InvitationRow({ invitation, now }: { invitation: Invitation; now: numbe
           <ActionIcon
             variant="subtle"
             className="ys-invite-copy"
+            ref={copyRef}
             aria-label={`${t('invites.copy')} ${code}`}
             onClick={() => void copyInvitationCode(code)}
           >
@@ -60,6 +69,7 @@ function InvitationRow({ invitation, now }: { invitation: Invitation; now: numbe
               variant="subtle"
               color="red"
               className="ys-invite-revoke"
+              ref={revokeRef}
               aria-label={`${t('invites.revoke')} ${code}`}
               loading={revoke.isPending}
               onClick={onRevoke}

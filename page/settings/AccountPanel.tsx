@@ -11,6 +11,8 @@ import { SettingRow } from './SettingRow';
 import { SettingsPanel } from './SettingsPanel';
 import { useUpdateProfile } from './useUpdateProfile';
 
+const SAVE_HINT_ID = 'settings-save-hint';
+
 export function AccountPanel() {
   const { t } = useTexts();
   const user = useAtomValue(userAtom);
@@ -64,11 +66,17 @@ export function AccountPanel() {
           />
         </SettingRow>
         <Group justify="flex-end" mt="md">
+          {trimmed === '' && (
+            <Text size="xs" c="dimmed" id={SAVE_HINT_ID}>
+              {t('settings.saveNeedsName')}
+            </Text>
+          )}
           <Button
             type="submit"
             id="settings-save-btn"
             loading={update.isPending}
             disabled={update.isPending || trimmed === ''}
+            aria-describedby={trimmed === '' ? SAVE_HINT_ID : undefined}
           >
             {t('settings.save')}
           </Button>

@@ -57,7 +57,9 @@ function SectionCard({
   children: ReactNode;
 }) {
   return (
-    <Card id="settings-updates" withBorder w="100%" padding="lg">
+    // The same padding as the other settings cards, and a compact button no taller than the
+    // heading, so the heading sits where theirs do.
+    <Card id="settings-updates" withBorder w="100%" className="ys-settings-panel">
       <Group justify="space-between" align="center" wrap="nowrap">
         <Title order={4}>{title}</Title>
         {action}
@@ -103,7 +105,7 @@ function ShellUpdates({
           id="settings-check-updates"
           variant="subtle"
           color="gray"
-          size="sm"
+          size="compact-sm"
           leftSection={<Icon name="refresh" />}
           loading={checking}
           aria-busy={checking}

@@ -49,8 +49,12 @@ export function ViewerTabButton({
           id={`job-tab-${tab.key}`}
           role="tab"
           aria-selected={selected}
+          aria-keyshortcuts="Delete"
           className="ys-tab__button"
           onClick={() => onSelect(fileTabKey(tab))}
+          onKeyDown={(event) => {
+            if (event.key === 'Delete' || event.key === 'Backspace') onClose(tab.key);
+          }}
         >
           {tab.key.startsWith('browse-') && <Icon name="folder" size={14} />}
           <Text span size="sm" truncate="end" className="ys-tab__label">
@@ -59,10 +63,14 @@ export function ViewerTabButton({
         </UnstyledButton>
       </Tooltip>
       <Tooltip label={t('viewer.close', { name: closeName })}>
+        {/* A tab list holds only tabs: for assistive technology and the keyboard the tab
+            itself closes on Delete, and this button is the pointer's way to do it. */}
         <ActionIcon
           id={`job-tab-close-${tab.key}`}
           size="xs"
           variant="subtle"
+          tabIndex={-1}
+          aria-hidden
           aria-label={t('viewer.close', { name: closeName })}
           onClick={(event) => {
             // Closing never selects the tab it belongs to.

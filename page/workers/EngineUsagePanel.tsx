@@ -93,6 +93,7 @@ function EngineDetails({
               color={LEVEL_COLORS[usageLevel(limit.used_percent)]}
               data-level={usageLevel(limit.used_percent)}
               size="sm"
+              aria-label={limitLabel(limit, t)}
             />
             {limit.resets_at && (
               <Tooltip label={formatDateTime(limit.resets_at)}>
@@ -164,6 +165,7 @@ function EngineRow({
               data-level={usageLevel(top.used_percent)}
               size="xs"
               w={60}
+              aria-label={limitLabel(top, t)}
             />
             <Text size="xs" c="dimmed">
               {t('workers.topLimit', {

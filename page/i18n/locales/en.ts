@@ -147,6 +147,8 @@ export const en: TextTable = {
     reportLanguage: 'Report language',
     draftSaved: 'Draft saved',
     shortcut: 'Submit with',
+    needsFiles: 'Add at least one input file to submit.',
+    needsTask: 'Enter a title and instructions to submit.',
   },
   job: {
     back: 'Back to jobs',
@@ -383,6 +385,7 @@ export const en: TextTable = {
     displayName: 'Display name',
     displayNameHelp: 'Name used to identify you across worker nodes and tasks',
     save: 'Save',
+    saveNeedsName: 'Enter a display name to save.',
     saved: 'Saved',
     downloads: 'Downloads',
     downloadDir: 'Download location',

@@ -139,6 +139,8 @@ export const zhCN = {
     reportLanguage: '报告语言',
     draftSaved: '草稿已保存',
     shortcut: '快捷提交',
+    needsFiles: '添加至少一个输入文件后即可提交。',
+    needsTask: '填写标题和任务说明后即可提交。',
   },
   job: {
     back: '返回任务列表',
@@ -370,6 +372,7 @@ export const zhCN = {
     displayName: '显示名称',
     displayNameHelp: '在执行节点与协作任务中识别你的名称',
     save: '保存',
+    saveNeedsName: '填写显示名称后即可保存。',
     saved: '已保存',
     downloads: '下载',
     downloadDir: '下载位置',

@@ -134,7 +134,18 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
     [],
   );
   const select = useCallback((key: string) => setTabs((s) => selectTab(s, key)), []);
-  const close = useCallback((key: string) => setTabs((s) => closeViewerTab(s, key)), []);
+  const tabListRef = useRef<HTMLDivElement>(null);
+  const close = useCallback((key: string) => {
+    setTabs((s) => closeViewerTab(s, key));
+    // The closed tab (or its close button) held the focus: it goes to the tab shown instead,
+    // not to the top of the document.
+    requestAnimationFrame(() => {
+      const list = tabListRef.current;
+      const focus = document.activeElement;
+      if (!list || (focus && focus !== document.body && !list.contains(focus))) return;
+      list.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]')?.focus();
+    });
+  }, []);
 
   const tabLabels: Record<FixedTab, string> = {
     result: t('job.result'),
@@ -159,7 +170,7 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
         />
         <div className="ys-job-detail__grid">
           <div className="ys-job-detail__main">
-            <div role="tablist" className="ys-tabs">
+            <div role="tablist" className="ys-tabs" ref={tabListRef}>
               {fixedTabs(job).map((tab) => (
                 <div key={tab} className={`ys-tab${current === tab ? ' ys-tab--selected' : ''}`}>
                   <button

@@ -1,10 +1,12 @@
 // The side column of the job detail: overview, outputs and inputs.
 import { Button, Card, Group, Table, Text, Title } from '@mantine/core';
+import { useRef } from 'react';
 import { effortLabel, formatDateTime, formatDuration } from '../../i18n/format';
 import { localizedText } from '../../i18n/localizedText';
 import { useTexts } from '../../i18n/useTexts';
 import { ArtifactList } from '../../viewers';
 import { Icon } from '../../kit/icons';
+import { useFocusReturn } from '../../kit/focusReturn';
 import { LoadGate } from '../../kit/LoadStates';
 import type { PartLoad } from '../../kit/loadPhase';
 import { engineDisplayName } from '../../data/engines';
@@ -21,7 +23,8 @@ export interface OverviewProps {
 
 export function OverviewCard({ job, agents, workers }: OverviewProps) {
   const { t, language } = useTexts();
-  const rows: [string, string][] = [];
+  // label, value, and whether the value is a time (kept on one line)
+  const rows: [string, string, boolean?][] = [];
   const agentName = () => {
     if (job.builtin_agent === null) return t('newJob.customAgent');
     const agent = agents.get(job.builtin_agent);
@@ -44,10 +47,14 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
     job.worker_id ? (workers.get(job.worker_id)?.name ?? t('common.unknown')) : '—',
   ]);
   rows.push([t('job.priority'), t(priorityLabelKey(job.priority))]);
-  rows.push([t('job.created'), formatDateTime(job.created_at, 'short')]);
-  if (job.started_at) rows.push([t('job.started'), formatDateTime(job.started_at, 'short')]);
-  if (job.finished_at) rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short')]);
-  rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at)]);
+  rows.push([t('job.created'), formatDateTime(job.created_at, 'short'), true]);
+  if (job.started_at) {
+    rows.push([t('job.started'), formatDateTime(job.started_at, 'short'), true]);
+  }
+  if (job.finished_at) {
+    rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short'), true]);
+  }
+  rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at), true]);
 
   return (
     <Card withBorder className="ys-job-overview" id="job-overview">
@@ -56,7 +63,7 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
       </Title>
       <Table striped withRowBorders={false} className="ys-kv-list">
         <Table.Tbody>
-          {rows.map(([label, value]) => (
+          {rows.map(([label, value, time]) => (
             <Table.Tr key={label}>
               <Table.Th>
                 <Text size="sm" c="dimmed">
@@ -64,7 +71,9 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
                 </Text>
               </Table.Th>
               <Table.Td>
-                <Text size="sm">{value}</Text>
+                <Text size="sm" className={time ? 'ys-kv-list__time' : undefined}>
+                  {value}
+                </Text>
               </Table.Td>
             </Table.Tr>
           ))}
@@ -96,9 +105,12 @@ export function OutputsCard({
 }: Omit<FilesCardsProps, 'inputs'>) {
   const { t } = useTexts();
   const downloadAll = useDownloadAllOutputs();
+  const downloadAllRef = useRef<HTMLButtonElement>(null);
+  // The busy button lets go of the focus (and the shell's save dialog takes it): it comes back.
+  useFocusReturn(downloadAll.isPending, () => downloadAllRef.current);
   return (
     <Card withBorder className="ys-job-outputs" id="job-outputs">
-      <Group justify="space-between" mb="sm" wrap="nowrap">
+      <Group justify="space-between" mb="sm" gap="xs" className="ys-job-outputs__head">
         <Title order={4}>
           {t('job.outputs')}
           {countSuffix(filesLoad, outputs.length)}
@@ -106,6 +118,7 @@ export function OutputsCard({
         {outputs.length > 1 && (
           <Button
             id="download-all-outputs"
+            ref={downloadAllRef}
             size="xs"
             variant="subtle"
             title={t('job.downloadAllHelp')}

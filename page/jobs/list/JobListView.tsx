@@ -92,7 +92,8 @@ export function JobListView() {
             placeholder={t('jobs.search')}
             aria-label={t('jobs.search')}
             leftSection={<Icon name="search" size={16} />}
-            w={280}
+            // wide enough for the whole placeholder in either language
+            w="22rem"
           />
           <ActionIcon
             id="jobs-refresh-btn"

@@ -52,8 +52,12 @@ const JobRow = memo(function JobRow({ job, agent, language, customLabel }: RowPr
       <td className="ys-job-table__agent ys-job-table__ellipsis">
         {agentName(job, agent, customLabel, language)}
       </td>
-      <td data-created={job.created_at}>{formatRelative(job.created_at)}</td>
-      <td className="ys-job-table__duration">{formatDuration(job.started_at, job.finished_at)}</td>
+      <td className="ys-job-table__time" data-created={job.created_at}>
+        {formatRelative(job.created_at)}
+      </td>
+      <td className="ys-job-table__duration ys-job-table__time">
+        {formatDuration(job.started_at, job.finished_at)}
+      </td>
     </tr>
   );
 });
@@ -87,37 +91,39 @@ export function JobTable({ jobs }: { jobs: readonly Job[] }) {
   // Plain table elements with the page's own styles: the list holds up to 500 rows, and the
   // kit's per-cell components cost several times more to mount.
   return (
-    <table className="ys-job-table">
-      <caption className="ys-job-table__sprite">
-        <StatusIconSprite />
-      </caption>
-      <colgroup>
-        <col />
-        <col style={{ width: 120 }} />
-        <col className="ys-job-table__agent" style={{ width: 140 }} />
-        <col style={{ width: 120 }} />
-        <col style={{ width: 88 }} />
-      </colgroup>
-      <thead>
-        <tr>
-          <th>{t('jobs.colTitle')}</th>
-          <th>{t('jobs.colStatus')}</th>
-          <th className="ys-job-table__agent">{t('jobs.colAgent')}</th>
-          <th>{t('jobs.colCreated')}</th>
-          <th>{t('jobs.colDuration')}</th>
-        </tr>
-      </thead>
-      <tbody onClick={onClick} onKeyDown={onKeyDown} onPointerOver={showFullDate}>
-        {jobs.map((job) => (
-          <JobRow
-            key={job.id}
-            job={job}
-            agent={job.builtin_agent ? agents.get(job.builtin_agent) : undefined}
-            language={language}
-            customLabel={customLabel}
-          />
-        ))}
-      </tbody>
-    </table>
+    <div className="ys-job-table-frame">
+      <table className="ys-job-table">
+        <caption className="ys-job-table__sprite">
+          <StatusIconSprite />
+        </caption>
+        <colgroup>
+          <col />
+          <col style={{ width: 120 }} />
+          <col className="ys-job-table__agent" style={{ width: 140 }} />
+          <col style={{ width: 120 }} />
+          <col style={{ width: 88 }} />
+        </colgroup>
+        <thead>
+          <tr>
+            <th>{t('jobs.colTitle')}</th>
+            <th>{t('jobs.colStatus')}</th>
+            <th className="ys-job-table__agent">{t('jobs.colAgent')}</th>
+            <th>{t('jobs.colCreated')}</th>
+            <th>{t('jobs.colDuration')}</th>
+          </tr>
+        </thead>
+        <tbody onClick={onClick} onKeyDown={onKeyDown} onPointerOver={showFullDate}>
+          {jobs.map((job) => (
+            <JobRow
+              key={job.id}
+              job={job}
+              agent={job.builtin_agent ? agents.get(job.builtin_agent) : undefined}
+              language={language}
+              customLabel={customLabel}
+            />
+          ))}
+        </tbody>
+      </table>
+    </div>
   );
 }

@@ -30,11 +30,11 @@ import {
   jobOptions,
   jobTitle,
   keepAcceptedFiles,
-  maySend,
   offeredWorkers,
   parsePriority,
   selectedAgentId,
   selectedEffort,
+  sendBlocker,
 } from './rules';
 
 export function NewJobView() {
@@ -71,7 +71,7 @@ export function NewJobView() {
   const effort = engine ? selectedEffort(efforts.options, effortPick, agent, worker, engine) : null;
   const autoTitle = automaticTitle(agent, files, language);
   const busy = create.isPending;
-  const canSend = maySend({
+  const blocker = sendBlocker({
     busy,
     agent,
     worker,
@@ -79,6 +79,7 @@ export function NewJobView() {
     instructions,
     fileCount: files.length,
   });
+  const canSend = blocker === null;
 
   if (agentsQuery.isPending) {
     return (
@@ -245,7 +246,7 @@ export function NewJobView() {
             accounts={accounts}
             now={now}
             busy={busy}
-            canSend={canSend}
+            blocker={blocker}
             onSend={(submit) => void send(submit)}
           />
         </div>

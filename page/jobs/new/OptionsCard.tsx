@@ -8,7 +8,7 @@ import { engineDisplayName } from '../../data/engines';
 import type { Worker } from '../../data/rows';
 import { effectiveWorkerStatus } from '../../data/workerStatus';
 import { EngineUsagePanel, usableEngines, type WorkerAccountMap } from '../../workers';
-import { ANY_WORKER, type EffortChoices } from './rules';
+import { ANY_WORKER, type EffortChoices, type SendBlocker } from './rules';
 
 const IS_APPLE = /Mac|iPhone|iPad/i.test(
   typeof navigator === 'undefined' ? '' : navigator.platform || navigator.userAgent,
@@ -31,14 +31,26 @@ export interface OptionsCardProps {
   accounts?: WorkerAccountMap;
   now: number;
   busy: boolean;
-  canSend: boolean;
+  /** What keeps the job from being sent; the buttons say it to assistive technology too. */
+  blocker: SendBlocker | null;
   onSend: (submit: boolean) => void;
 }
+
+const SEND_HINT_ID = 'new-job-send-hint';
+const NO_ENGINE_ID = 'new-job-no-engine';
 
 export function OptionsCard(props: OptionsCardProps) {
   const { t } = useTexts();
   const { worker, engine, busy, now } = props;
   const usable = worker ? usableEngines(worker) : [];
+  // A disabled button says why: the missing input under the buttons, or the worker's warning.
+  const hint =
+    props.blocker === 'needsFiles'
+      ? t('newJob.needsFiles')
+      : props.blocker === 'needsTask'
+        ? t('newJob.needsTask')
+        : null;
+  const why = hint ? SEND_HINT_ID : props.blocker === 'noEngine' ? NO_ENGINE_ID : undefined;
   const workerHint =
     props.offered.length === 0
       ? t('newJob.noWorkers')
@@ -93,7 +105,7 @@ export function OptionsCard(props: OptionsCardProps) {
         />
         {worker &&
           (usable.length === 0 ? (
-            <Alert id="new-job-no-engine" color="yellow" variant="light">
+            <Alert id={NO_ENGINE_ID} color="yellow" variant="light">
               {t('newJob.noUsableEngine')}
             </Alert>
           ) : (
@@ -165,7 +177,8 @@ export function OptionsCard(props: OptionsCardProps) {
           id="new-job-submit-btn"
           leftSection={<Icon name="rocket" />}
           loading={busy}
-          disabled={!props.canSend}
+          disabled={props.blocker !== null}
+          aria-describedby={why}
           onClick={() => props.onSend(true)}
         >
           {t('newJob.submit')}
@@ -173,11 +186,17 @@ export function OptionsCard(props: OptionsCardProps) {
         <Button
           id="new-job-draft-btn"
           variant="default"
-          disabled={!props.canSend}
+          disabled={props.blocker !== null}
+          aria-describedby={why}
           onClick={() => props.onSend(false)}
         >
           {t('newJob.saveDraft')}
         </Button>
+        {hint && (
+          <Text size="xs" c="dimmed" ta="center" id={SEND_HINT_ID}>
+            {hint}
+          </Text>
+        )}
         <Text size="xs" c="dimmed" ta="center">
           {`${t('newJob.shortcut')} ${IS_APPLE ? '⌘ Enter' : 'Ctrl Enter'}`}
         </Text>

@@ -9,7 +9,7 @@ import {
   engineInEffect,
   jobTitle,
   keepAcceptedFiles,
-  maySend,
+  sendBlocker,
   offeredWorkers,
   selectedAgentId,
   selectedEffort,
@@ -148,15 +148,19 @@ describe('workers and engines', () => {
   });
 
   it.each([
-    ['custom task with title and instructions', { title: 'T', instructions: 'do' }, true],
-    ['custom task with blank instructions', { title: 'T', instructions: '  ' }, false],
-    ['custom task with blank title', { title: ' ', instructions: 'do' }, false],
-    ['agent with a file', { agent: agentRow(), fileCount: 1 }, true],
-    ['agent without files', { agent: agentRow(), fileCount: 0 }, false],
-    ['request running', { agent: agentRow(), fileCount: 1, busy: true }, false],
-    ['worker without usable engine', { agent: agentRow(), fileCount: 1, worker: loggedOut }, false],
-    ['worker with a usable engine', { agent: agentRow(), fileCount: 1, worker: ready }, true],
-  ])('may send: %s', (_name, overrides, expected) => {
+    ['custom task with title and instructions', { title: 'T', instructions: 'do' }, null],
+    ['custom task with blank instructions', { title: 'T', instructions: '  ' }, 'needsTask'],
+    ['custom task with blank title', { title: ' ', instructions: 'do' }, 'needsTask'],
+    ['agent with a file', { agent: agentRow(), fileCount: 1 }, null],
+    ['agent without files', { agent: agentRow(), fileCount: 0 }, 'needsFiles'],
+    ['request running', { agent: agentRow(), fileCount: 1, busy: true }, 'busy'],
+    [
+      'worker without usable engine',
+      { agent: agentRow(), fileCount: 0, worker: loggedOut },
+      'noEngine',
+    ],
+    ['worker with a usable engine', { agent: agentRow(), fileCount: 1, worker: ready }, null],
+  ])('what keeps it from being sent: %s', (_name, overrides, expected) => {
     const state = {
       busy: false,
       agent: null,
@@ -166,7 +170,7 @@ describe('workers and engines', () => {
       fileCount: 0,
       ...overrides,
     };
-    expect(maySend(state)).toBe(expected);
+    expect(sendBlocker(state)).toBe(expected);
   });
 });
 

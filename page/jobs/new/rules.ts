@@ -155,11 +155,14 @@ export interface SendState {
   fileCount: number;
 }
 
-export function maySend(state: SendState): boolean {
-  if (state.busy) return false;
-  if (state.worker && usableEngines(state.worker).length === 0) return false;
-  if (state.agent) return state.fileCount > 0;
-  return state.title.trim() !== '' && state.instructions.trim() !== '';
+/** What keeps the form from being sent, so the form can say it; null when it may be sent. */
+export type SendBlocker = 'busy' | 'noEngine' | 'needsFiles' | 'needsTask';
+
+export function sendBlocker(state: SendState): SendBlocker | null {
+  if (state.busy) return 'busy';
+  if (state.worker && usableEngines(state.worker).length === 0) return 'noEngine';
+  if (state.agent) return state.fileCount > 0 ? null : 'needsFiles';
+  return state.title.trim() !== '' && state.instructions.trim() !== '' ? null : 'needsTask';
 }
 
 export function jobTitle(title: string, agent: BuiltinAgent | null, automatic: string): string {

@@ -1,5 +1,6 @@
 // The kit's theme: our brand colours, radii and fonts.
 import { createTheme, type MantineColorsTuple } from '@mantine/core';
+import { readableVariantColors } from './readableColors';
 
 const brand: MantineColorsTuple = [
   '#e0fbff',
@@ -38,6 +39,7 @@ export const kitTheme = createTheme({
     'Inter, "PingFang SC", "Hiragino Sans GB", "Microsoft YaHei", "Noto Sans CJK SC", "Noto Sans SC", system-ui, sans-serif',
   fontFamilyMonospace: '"JetBrains Mono", ui-monospace, SFMono-Regular, Menlo, Consolas, monospace',
   headings: { fontFamily: 'inherit' },
+  variantColorResolver: readableVariantColors,
   defaultRadius: 'sm',
   radius: { xs: '2px', sm: '4px', md: '4px', lg: '4px', xl: '4px' },
 });

@@ -80,7 +80,7 @@ export default function StepViewer({ bytes, elementId }: StepViewerProps) {
 
   return (
     <Stack gap="xs" id={elementId} className="ys-step-viewer" data-phase={state.phase}>
-      <Group gap="xs" className="ys-step-viewer__toolbar" wrap="nowrap">
+      <Group gap="xs" className="ys-step-viewer__toolbar">
         {VIEW_BUTTONS.map(({ view, label }) => (
           <Button
             key={view}

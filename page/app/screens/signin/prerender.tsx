@@ -12,6 +12,7 @@ import { zhCN } from '../../../i18n/locales/zh-CN';
 import type { WindowChrome } from '../../../shell/bridge';
 import type { ColorScheme } from '../../../kit/themeChoice';
 import { kitTheme } from '../../../kit/theme/kitTheme';
+import { readableCssVariables } from '../../../kit/theme/readableColors';
 import { CaptionControls } from '../../frame/CaptionControls';
 import { DragStrip } from '../../frame/DragStrip';
 import { SignInScreen } from './SignInScreen';
@@ -41,7 +42,12 @@ async function startLocalisation(): Promise<void> {
 function renderVariant(scheme: ColorScheme, chrome: WindowChrome): string {
   return renderToString(
     <QueryClientProvider client={new QueryClient()}>
-      <MantineProvider theme={kitTheme} forceColorScheme={scheme} defaultColorScheme={scheme}>
+      <MantineProvider
+        theme={kitTheme}
+        cssVariablesResolver={readableCssVariables}
+        forceColorScheme={scheme}
+        defaultColorScheme={scheme}
+      >
         <DragStrip chrome={chrome} />
         <SignInScreen />
         <CaptionControls chrome={chrome} />
