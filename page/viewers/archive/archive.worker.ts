@@ -13,9 +13,8 @@ const scope = self as unknown as {
 
 type Instantiated = (instance: WebAssembly.Instance, module: WebAssembly.Module) => void;
 
-/** libarchive, instantiated from `compiled` when given (the loader's own hook for that). */
-function loadLibarchive(compiled?: WebAssembly.Module): Promise<LibarchiveModule> {
-  if (!compiled) return createLibarchive();
+/** libarchive instantiated from the page's compiled module, through the loader's own hook. */
+function fromCompiled(compiled: WebAssembly.Module): Promise<LibarchiveModule> {
   return new Promise((resolve, reject) => {
     const instantiateWasm = (imports: WebAssembly.Imports, instantiated: Instantiated) => {
       WebAssembly.instantiate(compiled, imports).then(
@@ -26,6 +25,12 @@ function loadLibarchive(compiled?: WebAssembly.Module): Promise<LibarchiveModule
     };
     createLibarchive({ instantiateWasm }).then(resolve, reject);
   });
+}
+
+/** libarchive from the page's module when it came and works here, else loaded by the worker. */
+function loadLibarchive(compiled?: WebAssembly.Module): Promise<LibarchiveModule> {
+  if (!compiled) return createLibarchive();
+  return fromCompiled(compiled).catch(() => createLibarchive());
 }
 
 scope.onmessage = (event) => {

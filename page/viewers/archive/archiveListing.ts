@@ -52,7 +52,7 @@ const localeOrder = new Intl.Collator();
  * punctuation) are then already in locale order, and the locale sort only has to confirm the
  * runs it finds instead of comparing every pair it would otherwise meet.
  */
-export function sortPaths(paths: string[]): string[] {
+function sortPaths(paths: string[]): string[] {
   return paths.sort().sort(localeOrder.compare);
 }
 
