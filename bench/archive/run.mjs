@@ -1,12 +1,21 @@
 // Archive benchmarks against native bsdtar on the same files, in one run:
 //   archive_list     a ZIP of 10000 small files, from the browse panel's mount to its rendered
-//                    listing, against `bsdtar -tf`;
+//                    listing (the rows in view), against `bsdtar -tf`, in turns; the first
+//                    browse of the session (which also compiles libarchive) is shown apart;
 //   archive_extract  a 150 MiB entry of a ZIP extracted into a viewer's bytes, against
 //                    `bsdtar -xOf <entry>` to /dev/null;
 //   archive_extract_memory  the peak growth of the page's renderer process (page and worker)
 //                    during that extraction, against the entry's size.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, openSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import {
+  closeSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  rmSync,
+  truncateSync,
+  writeFileSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +31,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
 const NAMES = ['archive_list', 'archive_extract', 'archive_extract_memory'];
 const RUNS = 5;
+const LIST_ROUNDS = 9;
 const MiB = 1024 * 1024;
 const ENTRY_BYTES = 150 * MiB;
 
@@ -48,15 +58,19 @@ function makeFixtures(dir) {
   execFileSync('bsdtar', ['-a', '-cf', path.join(dir, 'big.zip'), 'model.step'], { cwd: big });
 }
 
-/** Median wall time of a native command, its output thrown away. */
-function nativeMs(args) {
+/** Median wall time of `runs` runs of a native command, its output thrown away. */
+function nativeMs(args, runs = RUNS) {
   const times = [];
   const sink = openSync('/dev/null', 'w');
-  for (let i = 0; i < RUNS; i += 1) {
-    const started = process.hrtime.bigint();
-    const result = spawnSync('bsdtar', args, { stdio: ['ignore', sink, 'inherit'] });
-    if (result.status !== 0) throw new Error(`bsdtar ${args.join(' ')} failed`);
-    times.push(Number(process.hrtime.bigint() - started) / 1e6);
+  try {
+    for (let i = 0; i < runs; i += 1) {
+      const started = process.hrtime.bigint();
+      const result = spawnSync('bsdtar', args, { stdio: ['ignore', sink, 'inherit'] });
+      if (result.status !== 0) throw new Error(`bsdtar ${args.join(' ')} failed`);
+      times.push(Number(process.hrtime.bigint() - started) / 1e6);
+    }
+  } finally {
+    closeSync(sink);
   }
   return median(times);
 }
@@ -77,14 +91,23 @@ try {
     await call('load', 'big.zip');
 
     if (runs('archive_list')) {
-      await call('browse', 'many.zip');
+      // The first browse of a session also compiles libarchive on the page; it is shown apart.
+      const first = await call('browse', 'many.zip');
+      const summary = await page.textContent('.ys-archive__summary');
+      if (!summary?.startsWith('10000 ')) throw new Error(`the listing says "${summary}"`);
+      // Ours and the baseline in turns, so that a change in the machine's load hits both.
       const ours = [];
-      for (let i = 0; i < RUNS; i += 1) ours.push(await call('browse', 'many.zip'));
+      const native = [];
+      for (let i = 0; i < LIST_ROUNDS; i += 1) {
+        ours.push(await call('browse', 'many.zip'));
+        native.push(nativeMs(['-tf', path.join(dir, 'many.zip')], 1));
+      }
       const o = median(ours);
-      const b = nativeMs(['-tf', path.join(dir, 'many.zip')]);
+      const b = median(native);
       const listing = median([await call('list', 'many.zip'), await call('list', 'many.zip')]);
       console.log(
-        `bench archive_list: ${(o / b).toFixed(2)}x (${ms(o)} vs ${ms(b)}; listing alone ${ms(listing)})`,
+        `bench archive_list: ${(o / b).toFixed(2)}x (${ms(o)} vs ${ms(b)}; ` +
+          `listing alone ${ms(listing)}; first browse ${ms(first)})`,
       );
     }
     if (runs('archive_extract') || runs('archive_extract_memory')) {

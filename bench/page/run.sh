@@ -2,8 +2,10 @@
 # Page benchmarks. `--list` names them; a name runs only that one.
 #   signin_payload     gzip size of the JavaScript and CSS the sign-in screen loads, against a
 #                      300 KB budget
-#   signin_first_paint navigation to the sign-in screen's first paint in Chromium, against a
-#                      static HTML page served by the same server
+#   signin_first_paint navigation to the sign-in screen's first paint in Chromium, against the
+#                      same screen as the document's own copy with every script removed, served
+#                      by the same server (the bare static page it was measured against before
+#                      is shown beside it), with its font swaps and screens drawn before it
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 names=(signin_payload signin_first_paint)

@@ -1,16 +1,24 @@
-// Navigation to the paint of the sign-in screen, against a static page on the same server.
+// Navigation to the paint of the sign-in screen, against the same screen as a page with no
+// script, on the same server.
+//
+// The anchor is the document's own copy of the sign-in screen as its chooser shows it to a
+// first start (no stored session, language or theme), taken from the document with the page's
+// modules kept out, with every script removed: the same style sheets, fonts and markup, in the
+// state of the program's first frame (the e-mail field focused, the hero not yet drawn). What
+// it leaves to the program is what the program adds: its script. The bare page the benchmark
+// was measured against before (one heading and one paragraph) is still measured in the same
+// turns and shown beside it.
 //
 // What is timed is the paint of the screen itself: the presentation time of the sign-in form's
-// heading, against that of the static page's heading, both from the browser's element timing.
-// The page's first contentful paint would not do: the host document draws its boot screen
-// (logo and spinner) long before the sign-in screen exists, and that paint is not the screen.
+// heading, from the browser's element timing. A small observer installed before each document
+// is parsed tags the heading as it enters the document (before its first paint) and answers
+// its paint time; nothing polls the page while it loads. Each round also checks what the
+// program must not do on its way there: draw another screen first (the boot splash) or draw
+// the screen in one font and then another (a font file that arrives after the first paint).
 //
-// Both pages are measured the same way and disturbed as little as possible: a small observer
-// installed before the document is parsed tags the heading as it enters the document (before
-// its first paint) and answers its paint time; nothing polls the page while it loads. The
-// browser is warmed up first (its first navigation pays for its own start), each navigation
-// gets a fresh context (empty cache, like a first start), the two pages are measured in turns
-// and each figure is the median of its rounds.
+// The browser is warmed up first (its first navigation pays for its own start), each
+// navigation gets a fresh context (empty cache, like a first start), the pages are measured in
+// turns and each figure is the median of its rounds.
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -20,45 +28,103 @@ import { serveStatic } from '../../e2e/support/static-server.ts';
 
 const ROUNDS = 9;
 const SIGN_IN_HEADING = '#signin-screen .ys-signin__title';
-const BASELINE_HEADING = 'h1';
+const BARE_HEADING = 'h1';
 
 const dist = path.resolve(process.argv[2] ?? '../page/dist');
 const root = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-page-'));
 cpSync(dist, root, { recursive: true });
 writeFileSync(
-  path.join(root, 'baseline.html'),
+  path.join(root, 'bare.html'),
   '<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>b</title></head>' +
     '<body><h1>VELK 启澜 欢迎回来</h1><p>静态基准页面。Static baseline page.</p></body></html>',
 );
 
+/**
+ * The document as its chooser leaves it for a first start, with no script: the page's modules
+ * are refused, so only the document and its inline chooser run, and the chooser's own
+ * later touches (the hero, a frame after the first) are undone.
+ */
+async function scriptlessCopy(browser: Browser, url: string): Promise<string> {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.route(/\.js(\?|$)/, (route) => route.abort());
+    await page.goto(url, { waitUntil: 'domcontentloaded' });
+    return await page.evaluate(() => {
+      const screen = document.getElementById('first-screen');
+      if (!screen) throw new Error('the document did not show its copy of the sign-in screen');
+      delete screen.dataset.heroShown;
+      document.activeElement?.setAttribute('autofocus', '');
+      for (const script of document.querySelectorAll('script, link[rel="modulepreload"]')) {
+        script.remove();
+      }
+      return `<!doctype html>${document.documentElement.outerHTML}`;
+    });
+  } finally {
+    await context.close();
+  }
+}
+
 // Runs in the page before its document is parsed. Mutation callbacks run before the next
-// paint, so the attribute is in place when the heading is first painted. Kept as plain script
-// text: the loader that runs this file would add its own helpers to a compiled function.
-const watchHeading = (selector: string) => `
-  window.screenPainted = new Promise((resolve) => {
+// paint, so the attributes are in place when the elements are first painted. Kept as plain
+// script text: the loader that runs this file would add its own helpers to a compiled function.
+const watchScreen = (selector: string) => `
+  const painted = (name) => new Promise((resolve) => {
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) {
-        if (entry.identifier === 'screen-heading') resolve(entry.renderTime || entry.startTime);
+        if (entry.identifier === name) resolve(entry.renderTime || entry.startTime);
       }
     }).observe({ type: 'element', buffered: true });
   });
+  let splashPainted = null;
+  painted('boot-splash').then((time) => (splashPainted = time));
+  // When each web font face finished loading, and whether text waits for it (block) or is
+  // drawn in a fall-back face meanwhile and then drawn again (any other display).
+  const fontsDone = [];
+  document.fonts.addEventListener('loadingdone', (event) => {
+    for (const face of event.fontfaces) {
+      fontsDone.push({ at: event.timeStamp, swaps: face.display !== 'block' });
+    }
+  });
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  window.screenPainted = painted('screen-heading').then(async (time) => {
+    // The hero comes a frame later; then every face the screen asked for has been loaded.
+    await frame();
+    await frame();
+    await document.fonts.ready;
+    const swapped = fontsDone.some((done) => done.swaps && done.at > time);
+    return { time, swapped, otherScreen: splashPainted !== null && splashPainted <= time };
+  });
+  // Watches until the heading is tagged and the splash is tagged or the document parsed, so
+  // that it costs the page nothing once the page renders on its own.
   const observer = new MutationObserver(() => {
+    const splash = document.querySelector('#boot-splash img');
+    if (splash && !splash.hasAttribute('elementtiming')) {
+      splash.setAttribute('elementtiming', 'boot-splash');
+    }
     const heading = document.querySelector(${JSON.stringify(selector)});
-    if (!heading) return;
-    heading.setAttribute('elementtiming', 'screen-heading');
-    observer.disconnect();
+    if (heading && !heading.hasAttribute('elementtiming')) {
+      heading.setAttribute('elementtiming', 'screen-heading');
+    }
+    if (heading && (splash || document.readyState !== 'loading')) observer.disconnect();
   });
   observer.observe(document, { childList: true, subtree: true });
 `;
 
-async function paintTime(browser: Browser, url: string, heading: string): Promise<number> {
+interface Paint {
+  time: number;
+  swapped: boolean;
+  otherScreen: boolean;
+}
+
+async function paint(browser: Browser, url: string, heading: string): Promise<Paint> {
   const context = await browser.newContext();
   try {
     const page = await context.newPage();
-    await page.addInitScript({ content: watchHeading(heading) });
+    await page.addInitScript({ content: watchScreen(heading) });
     await page.goto(url, { waitUntil: 'commit' });
     return await page.evaluate(
-      () => (window as unknown as { screenPainted: Promise<number> }).screenPainted,
+      () => (window as unknown as { screenPainted: Promise<Paint> }).screenPainted,
     );
   } finally {
     await context.close();
@@ -70,24 +136,35 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.le
 const server = await serveStatic(root);
 const browser = await launchChromium();
 try {
-  const baselineUrl = `${server.url}/baseline.html`;
   const pageUrl = `${server.url}/`;
-  await paintTime(browser, baselineUrl, BASELINE_HEADING);
-  await paintTime(browser, pageUrl, SIGN_IN_HEADING);
-  const baselines: number[] = [];
-  const ourRuns: number[] = [];
+  writeFileSync(path.join(root, 'scriptless.html'), await scriptlessCopy(browser, pageUrl));
+  const pages = {
+    ours: [pageUrl, SIGN_IN_HEADING],
+    copy: [`${server.url}/scriptless.html`, SIGN_IN_HEADING],
+    bare: [`${server.url}/bare.html`, BARE_HEADING],
+  } as const;
+  const runs = { ours: [] as Paint[], copy: [] as Paint[], bare: [] as Paint[] };
+  for (const [url, heading] of Object.values(pages)) await paint(browser, url, heading);
   for (let round = 0; round < ROUNDS; round += 1) {
-    baselines.push(await paintTime(browser, baselineUrl, BASELINE_HEADING));
-    ourRuns.push(await paintTime(browser, pageUrl, SIGN_IN_HEADING));
+    for (const [name, [url, heading]] of Object.entries(pages)) {
+      runs[name as keyof typeof pages].push(await paint(browser, url, heading));
+    }
   }
-  const baseline = median(baselines);
-  const ours = median(ourRuns);
+  const time = (name: keyof typeof pages) => median(runs[name].map((run) => run.time));
+  const [ours, copy, bare] = [time('ours'), time('copy'), time('bare')];
+  const swaps = runs.ours.filter((run) => run.swapped).length;
+  const otherScreens = runs.ours.filter((run) => run.otherScreen).length;
   console.log(
-    `bench signin_first_paint: ${(ours / baseline).toFixed(2)}x (${ours.toFixed(0)} ms vs ${baseline.toFixed(0)} ms)`,
+    `bench signin_first_paint: ${(ours / copy).toFixed(2)}x (${ours.toFixed(0)} ms vs ` +
+      `${copy.toFixed(0)} ms for the screen without script; font swaps ${swaps}/${ROUNDS}, ` +
+      `another screen first ${otherScreens}/${ROUNDS}; against the bare page ` +
+      `${(ours / bare).toFixed(2)}x, ${bare.toFixed(0)} ms)`,
   );
   if (process.env.BENCH_VERBOSE) {
-    console.log(`  sign-in: ${ourRuns.map((v) => v.toFixed(0)).join(' ')}`);
-    console.log(`  static:  ${baselines.map((v) => v.toFixed(0)).join(' ')}`);
+    for (const [name, list] of Object.entries(runs)) {
+      const shown = list.map((run) => `${run.time.toFixed(0)}${run.swapped ? '*' : ''}`);
+      console.log(`  ${name}: ${shown.join(' ')}`);
+    }
   }
 } finally {
   await browser.close();

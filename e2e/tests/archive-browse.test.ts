@@ -254,6 +254,51 @@ describe('archive browser', () => {
     );
   });
 
+  it('draws the rows of a long listing in place as it scrolls, and Tab reaches every view button', async () => {
+    // 2000 files in listing order f0000 … f1999; every 400th is a document with a viewer.
+    const files: Record<string, string> = {};
+    const viewable = [0, 400, 800, 1200, 1600];
+    for (let i = 0; i < 2000; i += 1) {
+      const name = `f${String(i).padStart(4, '0')}`;
+      files[`long/${viewable.includes(i) ? `${name}.md` : `${name}.txt`}`] = `${i}`;
+    }
+    const id = await upload('long.zip', await archive('long.zip', tree('long', files), 'bsdtar'));
+    await openJob();
+    await browse(id);
+    await expect(summary(id)).resolves.toBe('2000 file(s), 5 viewable');
+    const drawnRows = () => panel(id).locator('.ys-archive__row').count();
+    expect(await drawnRows()).toBeLessThan(200);
+
+    const focusedId = () => hub.page.evaluate(() => document.activeElement?.id);
+    await hub.page.focus(`#archive-${id}-view-0`);
+    for (const index of viewable.slice(1)) {
+      await hub.page.keyboard.press('Tab');
+      await expect(focusedId()).resolves.toBe(`archive-${id}-view-${index}`);
+    }
+    await hub.page.keyboard.press('Shift+Tab');
+    await expect(focusedId()).resolves.toBe(`archive-${id}-view-1200`);
+
+    // The focused row and its neighbours are drawn at their own places, on the screen.
+    const placed = await panel(id).evaluate((root) => {
+      const list = root.querySelector('.ys-archive__list')!.getBoundingClientRect();
+      const row = (index: number) => root.querySelector(`[data-entry-index="${index}"]`);
+      const focused = row(1200)!.getBoundingClientRect();
+      return {
+        offset: (focused.top - list.top) / focused.height,
+        onScreen: focused.top >= 0 && focused.bottom <= window.innerHeight,
+        neighbour: row(1203)?.querySelector('.ys-archive__name')?.getAttribute('title'),
+        neighbourOffset: (row(1203)!.getBoundingClientRect().top - list.top) / focused.height,
+      };
+    });
+    expect(placed).toEqual({
+      offset: 1200,
+      onScreen: true,
+      neighbour: 'long/f1203.txt',
+      neighbourOffset: 1203,
+    });
+    expect(await drawnRows()).toBeLessThan(200);
+  });
+
   it('refuses an encrypted ZIP and shows why a damaged or fake archive fails', async () => {
     const secret = tree('secret', { 'a-secret.md': '# hidden', 'b.txt': 'b' });
     await run('zip', ['-q', '-P', 'pw', path.join(dir, 'enc.zip'), 'a-secret.md', 'b.txt'], secret);

@@ -1,5 +1,8 @@
-// The archive worker: loads libarchive, answers one request and is then ended by the page.
-import createLibarchive from 'libarchive.js/src/webworker/wasm-gen/libarchive.js';
+// The archive worker: loads libarchive (from the page's compiled module when the request brings
+// one), answers one request and is then ended by the page.
+import createLibarchive, {
+  type LibarchiveModule,
+} from 'libarchive.js/src/webworker/wasm-gen/libarchive.js';
 import type { ArchiveRequest } from './archiveProtocol';
 import { failureReply, runArchiveRequest } from './archiveOperations';
 
@@ -8,14 +11,35 @@ const scope = self as unknown as {
   postMessage(message: unknown, transfer?: Transferable[]): void;
 };
 
-const libarchive = createLibarchive();
+type Instantiated = (instance: WebAssembly.Instance, module: WebAssembly.Module) => void;
+
+/** libarchive instantiated from the page's compiled module, through the loader's own hook. */
+function fromCompiled(compiled: WebAssembly.Module): Promise<LibarchiveModule> {
+  return new Promise((resolve, reject) => {
+    const instantiateWasm = (imports: WebAssembly.Imports, instantiated: Instantiated) => {
+      WebAssembly.instantiate(compiled, imports).then(
+        (instance) => instantiated(instance, compiled),
+        reject,
+      );
+      return {};
+    };
+    createLibarchive({ instantiateWasm }).then(resolve, reject);
+  });
+}
+
+/** libarchive from the page's module when it came and works here, else loaded by the worker. */
+function loadLibarchive(compiled?: WebAssembly.Module): Promise<LibarchiveModule> {
+  if (!compiled) return createLibarchive();
+  return fromCompiled(compiled).catch(() => createLibarchive());
+}
 
 scope.onmessage = (event) => {
   const request = event.data;
-  libarchive.then(
+  loadLibarchive(request.module).then(
     (module) => {
       const reply = runArchiveRequest(module, request);
-      const transfer = 'data' in reply ? [reply.data.buffer as ArrayBuffer] : [];
+      const transfer: Transferable[] =
+        'data' in reply ? [reply.data.buffer] : 'sizes' in reply ? [reply.sizes.buffer] : [];
       scope.postMessage(reply, transfer);
     },
     (error: unknown) => scope.postMessage(failureReply(request.id, error)),

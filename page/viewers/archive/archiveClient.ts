@@ -1,13 +1,14 @@
 // The page side of the archive operations: each call starts a fresh archive worker, hands it a
-// copy of the archive (the caller's bytes stay intact), waits for the reply with its id, and
-// ends the worker whatever the outcome.
-import type { ArchiveReply, ArchiveRequest } from './archiveProtocol';
+// copy of the archive (the caller's bytes stay intact) and the page's compiled libarchive,
+// waits for the reply with its id, and ends the worker whatever the outcome.
+import { unpackListing, type ArchiveReply, type ArchiveRequest } from './archiveProtocol';
 import {
   ArchiveError,
   MAX_VIEWED_ENTRY_BYTES,
   isArchiveErrorCode,
   type ArchiveEntry,
 } from './archiveTypes';
+import { compiledLibarchive, type CompiledLibarchive } from './archiveWasm';
 
 export type ArchiveWorkerFactory = () => Worker;
 
@@ -18,16 +19,24 @@ let nextRequestId = 1;
 
 type RequestBody = { op: 'list'; name: string } | { op: 'extract'; name: string; path: string };
 
+/** Where the archive workers come from and the compiled module they are handed. */
+export interface ArchiveWorkers {
+  start: ArchiveWorkerFactory;
+  compiled: CompiledLibarchive;
+}
+
+const archiveWorkers: ArchiveWorkers = { start: startArchiveWorker, compiled: compiledLibarchive };
+
 function runInWorker(
   body: RequestBody,
   archive: Uint8Array,
-  startWorker: ArchiveWorkerFactory,
+  workers: ArchiveWorkers,
 ): Promise<ArchiveReply> {
   const id = nextRequestId++;
   const copy = archive.slice();
-  const request = { ...body, id, archive: copy } as ArchiveRequest;
   return new Promise<ArchiveReply>((resolve, reject) => {
-    const worker = startWorker();
+    // Started first: the worker loads its script while the module is compiled (first use only).
+    const worker = workers.start();
     const end = () => {
       worker.onmessage = null;
       worker.onerror = null;
@@ -43,7 +52,20 @@ function runInWorker(
       end();
       reject(new Error(event.message || 'the archive worker failed'));
     };
-    worker.postMessage(request, [copy.buffer]);
+    void workers.compiled().then((module) => {
+      const request = { ...body, id, archive: copy } as ArchiveRequest;
+      try {
+        worker.postMessage({ ...request, module }, [copy.buffer]);
+      } catch {
+        // An engine that cannot hand a compiled module to a worker: the worker compiles its own.
+        try {
+          worker.postMessage(request, [copy.buffer]);
+        } catch (error) {
+          end();
+          reject(error instanceof Error ? error : new Error(String(error)));
+        }
+      }
+    });
   });
 }
 
@@ -62,21 +84,21 @@ export interface ArchiveListing {
 export async function listArchive(
   archive: Uint8Array,
   archiveName: string,
-  startWorker: ArchiveWorkerFactory = startArchiveWorker,
+  workers: ArchiveWorkers = archiveWorkers,
 ): Promise<ArchiveListing> {
-  const reply = await runInWorker({ op: 'list', name: archiveName }, archive, startWorker);
+  const reply = await runInWorker({ op: 'list', name: archiveName }, archive, workers);
   if (!reply.ok) throw replyError(reply);
-  if (!('entries' in reply)) throw new Error('the archive worker answered out of turn');
-  return { entries: reply.entries, damaged: reply.damaged };
+  if (!('sizes' in reply)) throw new Error('the archive worker answered out of turn');
+  return { entries: unpackListing(reply), damaged: reply.damaged };
 }
 
 /** The regular files of an archive, sorted by path; fails with an ArchiveError or the reader's error. */
 export async function listArchiveEntries(
   archive: Uint8Array,
   archiveName: string,
-  startWorker: ArchiveWorkerFactory = startArchiveWorker,
+  workers: ArchiveWorkers = archiveWorkers,
 ): Promise<ArchiveEntry[]> {
-  return (await listArchive(archive, archiveName, startWorker)).entries;
+  return (await listArchive(archive, archiveName, workers)).entries;
 }
 
 /** The bytes of one entry; too large entries fail before the archive is opened. */
@@ -84,13 +106,13 @@ export async function extractArchiveEntry(
   archive: Uint8Array,
   archiveName: string,
   entry: ArchiveEntry,
-  startWorker: ArchiveWorkerFactory = startArchiveWorker,
+  workers: ArchiveWorkers = archiveWorkers,
 ): Promise<Uint8Array> {
   if (entry.size > MAX_VIEWED_ENTRY_BYTES) throw new ArchiveError('tooLarge');
   const reply = await runInWorker(
     { op: 'extract', name: archiveName, path: entry.path },
     archive,
-    startWorker,
+    workers,
   );
   if (!reply.ok) throw replyError(reply);
   if (!('data' in reply)) throw new Error('the archive worker answered out of turn');

@@ -29,15 +29,31 @@ function addFile(root: FolderNode, path: string, size: number): boolean {
   return added;
 }
 
-function flatten(folder: FolderNode, prefix: string, into: ArchiveEntry[]): void {
-  for (const [name, size] of folder.files) into.push({ path: prefix + name, size });
-  for (const [segment, child] of folder.folders) flatten(child, `${prefix}${segment}/`, into);
+/** The folder's paths (each with its size in `sizes`), the folder's files before its folders. */
+function flatten(
+  folder: FolderNode,
+  prefix: string,
+  paths: string[],
+  sizes: Map<string, number>,
+): void {
+  for (const [name, size] of folder.files) {
+    paths.push(prefix + name);
+    sizes.set(prefix + name, size);
+  }
+  for (const [segment, child] of folder.folders)
+    flatten(child, `${prefix}${segment}/`, paths, sizes);
 }
 
 const localeOrder = new Intl.Collator();
 
-export function sortEntries(entries: ArchiveEntry[]): ArchiveEntry[] {
-  return entries.sort((a, b) => localeOrder.compare(a.path, b.path));
+/**
+ * Sorts paths in locale order. They are put in code-unit order first, which the engine does
+ * without calling back into script: most names (lower-case letters, digits, the same
+ * punctuation) are then already in locale order, and the locale sort only has to confirm the
+ * runs it finds instead of comparing every pair it would otherwise meet.
+ */
+function sortPaths(paths: string[]): string[] {
+  return paths.sort().sort(localeOrder.compare);
 }
 
 /** The listing of the regular files of an archive, in walk order. */
@@ -48,7 +64,8 @@ export function buildListing(files: Iterable<ArchiveEntry>): ArchiveEntry[] {
     if (addFile(root, file.path, file.size)) count += 1;
   }
   if (count > MAX_ARCHIVE_FILES) throw new ArchiveError('tooMany');
-  const entries: ArchiveEntry[] = [];
-  flatten(root, '', entries);
-  return sortEntries(entries);
+  const paths: string[] = [];
+  const sizes = new Map<string, number>();
+  flatten(root, '', paths, sizes);
+  return sortPaths(paths).map((path) => ({ path, size: sizes.get(path)! }));
 }

@@ -2,7 +2,7 @@
 // refuse an archive that says it is encrypted, list or extract, and always close the reader.
 import type { LibarchiveModule } from 'libarchive.js/src/webworker/wasm-gen/libarchive.js';
 import { buildListing } from './archiveListing';
-import type { ArchiveReply, ArchiveRequest } from './archiveProtocol';
+import { packListing, type ArchiveReply, type ArchiveRequest } from './archiveProtocol';
 import { ArchiveReader } from './archiveReader';
 import { ArchiveError } from './archiveTypes';
 
@@ -12,8 +12,8 @@ export function runArchiveRequest(module: LibarchiveModule, request: ArchiveRequ
     reader = new ArchiveReader(module, request.archive);
     reader.checkNotEncrypted();
     if (request.op === 'list') {
-      const entries = buildListing(reader.regularFiles());
-      return { id: request.id, ok: true, entries, damaged: reader.damaged };
+      const listing = packListing(buildListing(reader.regularFiles()));
+      return { id: request.id, ok: true, ...listing, damaged: reader.damaged };
     }
     return { id: request.id, ok: true, data: reader.readFile(request.path) };
   } catch (error) {
