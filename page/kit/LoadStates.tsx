@@ -1,7 +1,7 @@
 // What a view shows in place of its data while the data loads, and when loading it failed.
 import { Button, Skeleton, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { errorText } from '../i18n/format';
+import { describeError } from '../i18n/errorDescription';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from './icons';
 import type { PartLoad } from './loadPhase';
@@ -51,6 +51,42 @@ export function LoadingCards({
   );
 }
 
+/**
+ * A failure as the user reads it: what happened and what to do, then the technical text in a
+ * small line for support (also its tooltip, so a cut line can still be read whole).
+ */
+export function ErrorText({
+  error,
+  align,
+  className,
+}: {
+  error: unknown;
+  align?: 'center';
+  className?: string;
+}) {
+  const { t } = useTexts();
+  const { text, details } = describeError(error);
+  return (
+    <div className={className} style={{ textAlign: align }}>
+      <Text size="sm" className="ys-error-text">
+        {text}
+      </Text>
+      {details && (
+        <Text
+          size="xs"
+          c="dimmed"
+          ff="monospace"
+          className="ys-error-details"
+          style={{ overflowWrap: 'anywhere' }}
+          title={`${t('common.errorDetails')}: ${details}`}
+        >
+          {details}
+        </Text>
+      )}
+    </div>
+  );
+}
+
 /** A failed load, in place of the data: what went wrong and a way to try again. */
 export function LoadFailure({
   error,
@@ -72,9 +108,7 @@ export function LoadFailure({
       <Text fw={600} size="lg">
         {t('common.loadFailed')}
       </Text>
-      <Text c="dimmed" size="sm" ta="center" className="ys-load-failure__message">
-        {errorText(error)}
-      </Text>
+      <ErrorText error={error} align="center" className="ys-load-failure__message" />
       <Button
         id={retryId}
         variant="light"

@@ -4,9 +4,8 @@ import { useAtomValue } from 'jotai';
 import { useState, type FormEvent } from 'react';
 import { useProfile } from '../data/profile';
 import { userAtom } from '../data/session';
-import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
-import { showToast } from '../kit/toasts';
+import { showErrorToast, showToast } from '../kit/toasts';
 import { SettingRow } from './SettingRow';
 import { SettingsPanel } from './SettingsPanel';
 import { useUpdateProfile } from './useUpdateProfile';
@@ -33,8 +32,7 @@ export function AccountPanel() {
       { display_name: trimmed },
       {
         onSuccess: () => showToast({ type: 'success', message: t('settings.saved') }),
-        onError: (error) =>
-          showToast({ type: 'error', title: t('common.error'), message: errorText(error) }),
+        onError: (error) => showErrorToast(error),
       },
     );
   };

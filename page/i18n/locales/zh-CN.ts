@@ -410,6 +410,20 @@ export const zhCN = {
     cancel: '取消',
     back: '返回',
     unknown: '未知',
+    errorDetails: '详细信息',
+    errors: {
+      unreachable: '无法连接服务器。请检查网络连接后重试。',
+      timeout: '服务器未及时响应。请稍后重试。',
+      signedOut: '登录已过期。请退出后重新登录。',
+      credentials: '邮箱或密码不正确。',
+      forbidden: '你没有执行此操作的权限。如有需要，请联系管理员。',
+      notFound: '找不到该内容，可能已被删除。',
+      rateLimited: '请求过于频繁。请稍等一分钟后重试。',
+      server: '服务器出现问题。请稍后重试。',
+      storage: '文件存储拒绝了此请求。请检查文件后重试。',
+      unreadable: '无法读取该文件，文件可能已损坏或格式不受支持。',
+      other: '请求未能完成。请重试，或将详细信息提供给技术支持。',
+    },
   },
 } as const;
 
