@@ -1,5 +1,5 @@
 // What a view shows in place of its data while the data loads, and when loading it failed.
-import { Button, Skeleton, Stack, Text } from '@mantine/core';
+import { Button, Card, Skeleton, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { describeError } from '../i18n/errorDescription';
 import { useTexts } from '../i18n/useTexts';
@@ -21,6 +21,21 @@ export function LoadingRows({ rows = 5, id }: { rows?: number; id?: string }) {
         <Skeleton key={index} height={36} radius="sm" />
       ))}
     </Stack>
+  );
+}
+
+/**
+ * A whole view still loading: its header when the view already knows it (else a placeholder
+ * line), then placeholder rows in a card, the same look in every view.
+ */
+export function ViewLoading({ header, id }: { header?: ReactNode; id?: string }) {
+  return (
+    <>
+      {header ?? <Skeleton height={32} width="40%" mb="1.5rem" radius="sm" />}
+      <Card withBorder>
+        <LoadingRows id={id} />
+      </Card>
+    </>
   );
 }
 
@@ -126,13 +141,25 @@ export function LoadFailure({
 export function LoadGate({
   load,
   rows = 3,
+  id,
   children,
 }: {
   load: PartLoad;
   rows?: number;
+  /** Names the failure (`<id>-load-failed`) and its Retry button (`<id>-retry-btn`). */
+  id?: string;
   children: ReactNode;
 }) {
   if (load.phase === 'loading') return <LoadingRows rows={rows} />;
-  if (load.phase === 'failed') return <LoadFailure error={load.error} onRetry={load.retry} />;
+  if (load.phase === 'failed') {
+    return (
+      <LoadFailure
+        error={load.error}
+        onRetry={load.retry}
+        id={id && `${id}-load-failed`}
+        retryId={id && `${id}-retry-btn`}
+      />
+    );
+  }
   return children;
 }

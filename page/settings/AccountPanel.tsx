@@ -5,6 +5,8 @@ import { useState, type FormEvent } from 'react';
 import { useProfile } from '../data/profile';
 import { userAtom } from '../data/session';
 import { useTexts } from '../i18n/useTexts';
+import { LoadGate } from '../kit/LoadStates';
+import { partLoad } from '../kit/loadPhase';
 import { showErrorToast, showToast } from '../kit/toasts';
 import { SettingRow } from './SettingRow';
 import { SettingsPanel } from './SettingsPanel';
@@ -13,7 +15,8 @@ import { useUpdateProfile } from './useUpdateProfile';
 export function AccountPanel() {
   const { t } = useTexts();
   const user = useAtomValue(userAtom);
-  const storedName = useProfile().data?.display_name ?? '';
+  const profile = useProfile();
+  const storedName = profile.data?.display_name ?? '';
   const update = useUpdateProfile();
   const [name, setName] = useState(storedName);
 
@@ -49,28 +52,31 @@ export function AccountPanel() {
           </Text>
         </Group>
         <Divider my="md" />
-        <SettingRow
-          label={t('settings.displayName')}
-          hint={t('settings.displayNameHelp')}
-          labelFor="settings-display-name-input"
-        >
-          <TextInput
-            id="settings-display-name-input"
-            placeholder="e.g. Alice"
-            value={name}
-            onChange={(event) => setName(event.currentTarget.value)}
-          />
-        </SettingRow>
-        <Group justify="flex-end" mt="md">
-          <Button
-            type="submit"
-            id="settings-save-btn"
-            loading={update.isPending}
-            disabled={update.isPending || trimmed === ''}
+        {/* Never an empty name field in place of a name that did not load. */}
+        <LoadGate load={partLoad(profile)} rows={1} id="settings-profile">
+          <SettingRow
+            label={t('settings.displayName')}
+            hint={t('settings.displayNameHelp')}
+            labelFor="settings-display-name-input"
           >
-            {t('settings.save')}
-          </Button>
-        </Group>
+            <TextInput
+              id="settings-display-name-input"
+              placeholder="e.g. Alice"
+              value={name}
+              onChange={(event) => setName(event.currentTarget.value)}
+            />
+          </SettingRow>
+          <Group justify="flex-end" mt="md">
+            <Button
+              type="submit"
+              id="settings-save-btn"
+              loading={update.isPending}
+              disabled={update.isPending || trimmed === ''}
+            >
+              {t('settings.save')}
+            </Button>
+          </Group>
+        </LoadGate>
       </form>
     </SettingsPanel>
   );

@@ -272,6 +272,7 @@ export const zhCN = {
     starting: '正在启动查看器…',
     loadingStep: '正在解析三维模型…',
     loadingDxf: '正在解析图纸…',
+    drawingUnreadable: '无法读取此图纸',
     failed: '无法显示该文件：{{message}}',
     fit: '适应窗口',
     front: '前视',

@@ -6,7 +6,7 @@ import { memo } from 'react';
 import { formatBytes } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
 import { FailureBar } from '../LoadingPanel';
-import { viewerFailureText } from '../viewerFailure';
+import { viewerFailure } from '../viewerFailure';
 import { viewerKind } from '../viewerKind';
 import type { ArchiveBrowserProps } from './archivePanelProps';
 import { archiveEntriesQuery } from './archiveQueries';
@@ -30,8 +30,12 @@ export default function ArchiveBrowser({ artifact, elementId, onOpenEntry }: Arc
     );
   }
   if (listing.status === 'error') {
+    const failure = viewerFailure(listing.error);
     return (
-      <FailureBar message={t('archive.failed', { message: viewerFailureText(listing.error) })} />
+      <FailureBar
+        message={t('archive.failed', { message: failure.text })}
+        details={failure.details}
+      />
     );
   }
   const { entries, damaged } = listing.data;
