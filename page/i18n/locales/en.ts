@@ -5,6 +5,7 @@ export const en: TextTable = {
     name: 'Corvane',
     fullName: 'VELK Corvane',
     tagline: 'The AI-native job hub',
+    nameSuffix: 'AI Native',
     configMissing:
       'Supabase is not configured. Copy .env.example to .env.development.local and fill it in.',
   },
@@ -247,6 +248,17 @@ export const en: TextTable = {
       reject_always: 'always rejected',
       cancelled: 'not answered',
     },
+    toolKind: {
+      read: 'read',
+      edit: 'edit',
+      delete: 'delete',
+      move: 'move',
+      search: 'search',
+      execute: 'run',
+      think: 'think',
+      fetch: 'fetch',
+      other: 'other',
+    },
   },
   workers: {
     title: 'Workers',
@@ -398,6 +410,8 @@ export const en: TextTable = {
     backend: 'Backend',
     agentProtocol: 'Agent protocol',
     designSystem: 'Design system',
+    toggleLanguage: 'Toggle language',
+    toggleTheme: 'Toggle theme',
   },
   window: {
     controls: 'Window controls',
@@ -424,6 +438,9 @@ export const en: TextTable = {
     cancel: 'Cancel',
     back: 'Back',
     unknown: 'Unknown',
+    durationHours: '{{hours}}h {{minutes}}m',
+    durationMinutes: '{{minutes}}m {{seconds}}s',
+    durationSeconds: '{{seconds}}s',
     errorDetails: 'Details',
     errors: {
       unreachable: 'Cannot reach the server. Check your connection and try again.',

@@ -3,6 +3,7 @@ export const zhCN = {
     name: '启澜',
     fullName: 'VELK 启澜',
     tagline: 'AI 原生任务中枢',
+    nameSuffix: 'AI 原生',
     configMissing: '未配置 Supabase 连接。请复制 .env.example 为 .env.development.local 并填写。',
   },
   nav: {
@@ -237,6 +238,17 @@ export const zhCN = {
       reject_always: '始终拒绝',
       cancelled: '未作答',
     },
+    toolKind: {
+      read: '读取',
+      edit: '编辑',
+      delete: '删除',
+      move: '移动',
+      search: '搜索',
+      execute: '执行',
+      think: '思考',
+      fetch: '获取',
+      other: '其他',
+    },
   },
   workers: {
     title: '执行节点',
@@ -385,6 +397,8 @@ export const zhCN = {
     backend: '服务端',
     agentProtocol: '智能体协议',
     designSystem: '设计系统',
+    toggleLanguage: '切换语言',
+    toggleTheme: '切换主题',
   },
   window: {
     controls: '窗口控制',
@@ -411,6 +425,9 @@ export const zhCN = {
     cancel: '取消',
     back: '返回',
     unknown: '未知',
+    durationHours: '{{hours}}小时{{minutes}}分',
+    durationMinutes: '{{minutes}}分{{seconds}}秒',
+    durationSeconds: '{{seconds}}秒',
     errorDetails: '详细信息',
     errors: {
       unreachable: '无法连接服务器。请检查网络连接后重试。',

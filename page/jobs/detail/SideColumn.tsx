@@ -44,9 +44,9 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
     job.worker_id ? (workers.get(job.worker_id)?.name ?? t('common.unknown')) : '—',
   ]);
   rows.push([t('job.priority'), t(priorityLabelKey(job.priority))]);
-  rows.push([t('job.created'), formatDateTime(job.created_at, 'short')]);
-  if (job.started_at) rows.push([t('job.started'), formatDateTime(job.started_at, 'short')]);
-  if (job.finished_at) rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short')]);
+  rows.push([t('job.created'), formatDateTime(job.created_at)]);
+  if (job.started_at) rows.push([t('job.started'), formatDateTime(job.started_at)]);
+  if (job.finished_at) rows.push([t('job.finished'), formatDateTime(job.finished_at)]);
   rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at)]);
 
   return (
