@@ -170,6 +170,7 @@ export const en: TextTable = {
     download: 'Download',
     downloaded: 'Saved to {{path}}',
     showInFolder: 'Show in folder',
+    finishedNotice: 'Job finished: {{title}}',
     downloadAll: 'Download all',
     downloadAllHelp: 'Download every output file in one zip',
     outputsBundle: '{{title}} outputs.zip',
@@ -412,6 +413,10 @@ export const en: TextTable = {
     designSystem: 'Design system',
     toggleLanguage: 'Toggle language',
     toggleTheme: 'Toggle theme',
+    notifications: 'Notifications',
+    notifyFinished: 'Tell me when a job finishes',
+    notifyFinishedHelp:
+      'A system notification when one of your jobs finishes while the window is in the background. Nothing is sent anywhere.',
   },
   window: {
     controls: 'Window controls',

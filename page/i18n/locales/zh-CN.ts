@@ -162,6 +162,7 @@ export const zhCN = {
     download: '下载',
     downloaded: '已保存到 {{path}}',
     showInFolder: '在文件夹中显示',
+    finishedNotice: '任务已完成：{{title}}',
     downloadAll: '全部下载',
     downloadAllHelp: '把所有产出文件打包成一个 zip 下载',
     outputsBundle: '{{title}} 产出成果.zip',
@@ -399,6 +400,9 @@ export const zhCN = {
     designSystem: '设计系统',
     toggleLanguage: '切换语言',
     toggleTheme: '切换主题',
+    notifications: '通知',
+    notifyFinished: '任务完成时通知我',
+    notifyFinishedHelp: '窗口在后台时，你的任务完成后显示系统通知。不会向任何地方发送数据。',
   },
   window: {
     controls: '窗口控制',
