@@ -230,7 +230,7 @@ describe('archive browser', () => {
     await browse(empty);
     await expect(summary(empty)).resolves.toBe('0 file(s), 0 viewable');
     await expect(panel(empty).locator('.ys-archive__empty').textContent()).resolves.toBe(
-      'The bundle has no files.',
+      'The archive has no files.',
     );
 
     await browse(gbk);
@@ -250,7 +250,7 @@ describe('archive browser', () => {
     await expect(summary(limit)).resolves.toBe('10000 file(s), 0 viewable');
     await browse(over);
     await expect(failure(over)).resolves.toBe(
-      'This bundle cannot be opened: the bundle has too many files',
+      'This archive cannot be opened: the archive has too many files',
     );
   });
 
@@ -318,14 +318,14 @@ describe('archive browser', () => {
 
     await browse(encrypted);
     await expect(failure(encrypted)).resolves.toBe(
-      'This bundle cannot be opened: the bundle is encrypted',
+      'This archive cannot be opened: the archive is encrypted',
     );
     await browse(fake);
-    await expect(failure(fake)).resolves.toMatch(/^This bundle cannot be opened: .+/);
+    await expect(failure(fake)).resolves.toMatch(/^This archive cannot be opened: .+/);
     await browse(damaged);
     await expect(names(damaged)).resolves.toContain('first.md');
     await expect(damagedNotice(damaged).textContent()).resolves.toBe(
-      'The bundle is damaged; only the files before the damage are listed.',
+      'The archive is damaged; only the files before the damage are listed.',
     );
   });
 

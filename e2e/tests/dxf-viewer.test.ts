@@ -73,6 +73,12 @@ async function open(id: string, timeout = 30_000) {
   );
 }
 
+/** The failure bar leads with what could not be done; the reader's own message follows. */
+const failureLead = (id: string) =>
+  viewer(id).locator('.ys-viewer-failed .ys-viewer-failed__message').textContent();
+const failureDetails = (id: string) =>
+  viewer(id).locator('.ys-viewer-failed .ys-error-details').textContent();
+
 beforeAll(async () => {
   workerSide = new DetailHub(hub.backend);
   dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-dxf-'));
@@ -273,9 +279,8 @@ describe('DXF drawing viewer', () => {
       const id = ids[name]!;
       await open(id);
       await expect(viewer(id).getAttribute('data-phase')).resolves.toBe('error');
-      await expect(viewer(id).locator('.ys-viewer-failed').textContent()).resolves.toMatch(
-        /^This file cannot be shown: \S/,
-      );
+      await expect(failureLead(id)).resolves.toBe('This drawing could not be read');
+      await expect(failureDetails(id)).resolves.toMatch(/\S/);
       await hub.page.click(`#job-tab-close-view-${id}`);
       await expect(viewer(id).count()).resolves.toBe(0);
       await expect(hub.page.evaluate(() => 1 + 1)).resolves.toBe(2);
@@ -294,9 +299,7 @@ describe('DXF drawing viewer', () => {
       const id = ids['gbk.dxf']!;
       await open(id);
       await expect(viewer(id).getAttribute('data-phase')).resolves.toBe('error');
-      await expect(viewer(id).locator('.ys-viewer-failed').textContent()).resolves.toMatch(
-        /^This file cannot be shown: /,
-      );
+      await expect(failureLead(id)).resolves.toBe('This drawing could not be read');
       await hub.page.click(`#job-tab-close-view-${id}`);
     } finally {
       await hub.page.unroute(/noto-sans-latin-400-normal[^/]*\.woff$/);
@@ -314,9 +317,8 @@ describe('DXF drawing viewer', () => {
     await hub.page.waitForSelector(`#view-${id}`);
     await open(id, 0);
     await expect(viewer(id).getAttribute('data-phase')).resolves.toBe('error');
-    await expect(viewer(id).locator('.ys-viewer-failed').textContent()).resolves.toMatch(
-      /^This file cannot be shown: (Error: )?Unexpected end of input/,
-    );
+    await expect(failureLead(id)).resolves.toBe('This drawing could not be read');
+    await expect(failureDetails(id)).resolves.toMatch(/^(Error: )?Unexpected end of input/);
     await expect(hub.page.evaluate(() => 1 + 1)).resolves.toBe(2);
     await hub.page.click(`#job-tab-close-view-${id}`);
     await expect(viewer(id).count()).resolves.toBe(0);

@@ -218,8 +218,12 @@ describe('STEP viewer', () => {
       const id = await upload(file);
       await openJob();
       await view(id);
-      expect(await viewer(id).locator('.ys-viewer-failed').textContent()).toBe(
-        'This file cannot be shown: The STEP file could not be read.',
+      const bar = viewer(id).locator('.ys-viewer-failed');
+      expect(await bar.locator('.ys-viewer-failed__message').textContent()).toBe(
+        'This file cannot be shown: The file could not be read. It may be damaged or in a format not supported.',
+      );
+      expect(await bar.locator('.ys-error-details').textContent()).toBe(
+        'The STEP file could not be read.',
       );
       await close(id);
     }

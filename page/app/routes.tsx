@@ -1,13 +1,20 @@
 // The route table of the signed-in screen. Every route is a child of the frame layout.
-import { Loader } from '@mantine/core';
 import { Suspense, type ComponentType } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import { Frame } from './frame/Frame';
+import { ViewLoading } from '../kit/LoadStates';
+import { PageContainer } from '../kit/PageContainer';
 import { VIEWS } from './views';
 
 function View({ component: Component }: { component: ComponentType }) {
   return (
-    <Suspense fallback={<Loader className="ys-view-loading" size="sm" m="xl" />}>
+    <Suspense
+      fallback={
+        <PageContainer className="ys-view-loading">
+          <ViewLoading />
+        </PageContainer>
+      }
+    >
       <Component />
     </Suspense>
   );

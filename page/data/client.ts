@@ -6,6 +6,7 @@ import {
   MISSING_KEY_WARNING,
   type BackendSettings,
 } from './config';
+import { timedFetch } from './timedFetch';
 
 export const AUTH_STORAGE_KEY = 'corvane-auth';
 
@@ -15,16 +16,33 @@ const UNCONFIGURED_KEY = 'unconfigured';
 
 let client: SupabaseClient | undefined;
 
-export function createBackendClient(settings: BackendSettings = backendSettings): SupabaseClient {
+export function createBackendClient(
+  settings: BackendSettings = backendSettings,
+  transport: typeof fetch = timedFetch(),
+): SupabaseClient {
   if (!backendConfigured(settings)) console.warn(MISSING_KEY_WARNING);
-  return createClient(settings.url, settings.publishableKey || UNCONFIGURED_KEY, {
+  const client = createClient(settings.url, settings.publishableKey || UNCONFIGURED_KEY, {
     auth: {
       storageKey: AUTH_STORAGE_KEY,
       persistSession: true,
       autoRefreshToken: true,
       detectSessionInUrl: false,
     },
+    global: { fetch: transport },
   });
+  withoutReadRetries(client);
+  return client;
+}
+
+/**
+ * The REST client retries a failed read three times, 1, 2 and 4 s apart, before it reports; the
+ * query cache then retries once more. With the server down a view would wait 15 s to say so.
+ * Retrying is left to the query cache alone. supabase-js does not hand this setting on, so it
+ * is set on its REST client, which reads it for every query it builds.
+ */
+export function withoutReadRetries(client: SupabaseClient): void {
+  const rest = (client as unknown as { rest?: { retry?: boolean } }).rest;
+  if (rest) rest.retry = false;
 }
 
 /** The shared client; created on first use when start-up has not made it yet. */

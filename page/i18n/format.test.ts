@@ -2,6 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { changeLanguage, initLocalisation } from './i18n';
 import {
   effortLabel,
+  formatAgo,
   errorText,
   formatBytes,
   formatDate,
@@ -37,17 +38,21 @@ describe('formatBytes', () => {
 describe('formatDuration', () => {
   const start = Date.UTC(2025, 0, 1, 8, 0, 0);
   it.each([
-    [3725, '1h 2m'],
-    [65, '1m 5s'],
-    [59, '59s'],
-    [3600, '1h 0m'],
-    [0, '0s'],
-    [-30, '0s'],
-  ])('%s s gives %s', (seconds, text) => {
-    expect(formatDuration(start, start + seconds * 1000)).toBe(text);
+    [3725, '1h 2m', '1小时2分'],
+    [65, '1m 5s', '1分5秒'],
+    [59, '59s', '59秒'],
+    [3600, '1h 0m', '1小时0分'],
+    [0, '0s', '0秒'],
+    [-30, '0s', '0秒'],
+  ])('%s s gives %s, in Chinese %s', async (seconds, en, zh) => {
+    await changeLanguage('en');
+    expect(formatDuration(start, start + seconds * 1000)).toBe(en);
+    await changeLanguage('zh-CN');
+    expect(formatDuration(start, start + seconds * 1000)).toBe(zh);
   });
 
-  it('runs to now without an end and shows a dash without a start', () => {
+  it('runs to now without an end and shows a dash without a start', async () => {
+    await changeLanguage('en');
     expect(formatDuration(start, null, start + 90_500)).toBe('1m 30s');
     expect(formatDuration(null)).toBe('—');
   });
@@ -65,10 +70,12 @@ describe('dates in both languages', () => {
 
   it('uses the language for dates', async () => {
     await changeLanguage('en');
-    expect(formatDate(instant)).toBe('Mar 7, 2025');
-    expect(formatDateTime(instant)).toMatch(/^Mar 7, 2025.*9:05/);
+    expect(formatDate(instant)).toBe('03/07/2025');
+    expect(formatDateTime(instant)).toBe('03/07/2025, 09:05');
+    expect(formatDateTime(new Date(2025, 2, 7, 21, 5))).toBe('03/07/2025, 21:05');
     await changeLanguage('zh-CN');
-    expect(formatDate(instant)).toBe('2025年3月7日');
+    expect(formatDate(instant)).toBe('2025/03/07');
+    expect(formatDateTime(instant)).toBe('2025/03/07 09:05');
     expect(formatDateTime('not a date')).toBe('—');
   });
 
@@ -83,6 +90,16 @@ describe('dates in both languages', () => {
     await changeLanguage('zh-CN');
     expect(formatRelative(now - 86400_000, now)).toBe('昨天');
     expect(formatRelative(undefined, now)).toBe('—');
+  });
+
+  it('never puts a moment just recorded in the future', async () => {
+    const now = Date.UTC(2025, 0, 10, 12);
+    await changeLanguage('zh-CN');
+    expect(formatAgo(now + 2_000, now)).toBe('现在');
+    expect(formatAgo(now - 120_000, now)).toBe('2分钟前');
+    await changeLanguage('en');
+    expect(formatAgo(now + 2_000, now)).toBe('now');
+    expect(formatAgo(null, now)).toBe('—');
   });
 });
 

@@ -58,16 +58,26 @@ export function formatBytes(bytes: number | null | undefined): string {
   return `${value < 10 ? value.toFixed(1) : Math.round(value).toString()} ${BYTE_UNITS[unit]}`;
 }
 
-export function formatDateTime(value: Instant, dateStyle: 'medium' | 'short' = 'medium'): string {
+// One numeric form of dates per language, with a four-digit year and 24-hour times (as the
+// timeline's times of day): zh-CN "2026/12/18 03:44", en "12/18/2026, 03:44".
+const DATE: Intl.DateTimeFormatOptions = { year: 'numeric', month: '2-digit', day: '2-digit' };
+const DATE_TIME: Intl.DateTimeFormatOptions = {
+  ...DATE,
+  hour: '2-digit',
+  minute: '2-digit',
+  hourCycle: 'h23',
+};
+
+export function formatDateTime(value: Instant): string {
   const date = toDate(value);
   if (!date) return MISSING;
-  return dateFormatter({ dateStyle, timeStyle: 'short' }).format(date);
+  return dateFormatter(DATE_TIME).format(date);
 }
 
 export function formatDate(value: Instant): string {
   const date = toDate(value);
   if (!date) return MISSING;
-  return dateFormatter({ dateStyle: 'medium' }).format(date);
+  return dateFormatter(DATE).format(date);
 }
 
 export function formatTimeOfDay(value: Instant): string {
@@ -88,7 +98,17 @@ export function formatRelative(value: Instant, now: number = Date.now()): string
   return format.format(Math.round(seconds / 86400), 'day');
 }
 
-/** Elapsed time from `start` to `end` (or now): "1h 2m", "1m 5s", "59s". */
+/**
+ * How long ago a moment in the past was. A moment a little ahead of `now` (another clock, or a
+ * `now` taken just before the moment was recorded) counts as now, never as "in 2 seconds".
+ */
+export function formatAgo(value: Instant, now: number = Date.now()): string {
+  const date = toDate(value);
+  if (!date) return MISSING;
+  return formatRelative(Math.min(date.getTime(), now), now);
+}
+
+/** Elapsed time from `start` to `end` (or now), in the language's units: "1h 2m", "1分5秒". */
 export function formatDuration(start: Instant, end?: Instant, now: number = Date.now()): string {
   const from = toDate(start);
   if (!from) return MISSING;
@@ -97,9 +117,9 @@ export function formatDuration(start: Instant, end?: Instant, now: number = Date
   const hours = Math.floor(total / 3600);
   const minutes = Math.floor((total % 3600) / 60);
   const seconds = total % 60;
-  if (hours > 0) return `${hours}h ${minutes}m`;
-  if (minutes > 0) return `${minutes}m ${seconds}s`;
-  return `${seconds}s`;
+  if (hours > 0) return t('common.durationHours', { hours, minutes });
+  if (minutes > 0) return t('common.durationMinutes', { minutes, seconds });
+  return t('common.durationSeconds', { seconds });
 }
 
 /** The label of a thinking-effort level: our text, else the caller's name, else the level. */

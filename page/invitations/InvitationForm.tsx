@@ -2,9 +2,8 @@
 // failed creation; a success clears the note and copies the new code.
 import { Button, Select, TextInput } from '@mantine/core';
 import { useState } from 'react';
-import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
-import { showToast } from '../kit/toasts';
+import { showErrorToast } from '../kit/toasts';
 import {
   NOTE_MAX_LENGTH,
   USES_CHOICES,
@@ -47,8 +46,7 @@ export function InvitationForm() {
           setNote('');
           void copyInvitationCode(code);
         },
-        onError: (error) =>
-          showToast({ type: 'error', title: t('common.error'), message: errorText(error) }),
+        onError: (error) => showErrorToast(error),
       },
     );
   };

@@ -3,11 +3,11 @@
 import { ActionIcon, Table, Text, Tooltip, VisuallyHidden } from '@mantine/core';
 import { useRef } from 'react';
 import { IconCopy } from '@tabler/icons-react';
-import { errorText, formatDate, formatDateTime } from '../i18n/format';
+import { formatDate, formatDateTime } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from '../kit/icons';
 import { useFocusReturn } from '../kit/focusReturn';
-import { showToast } from '../kit/toasts';
+import { showErrorToast } from '../kit/toasts';
 import { useNow } from '../kit/useNow';
 import { copyInvitationCode } from './copyCode';
 import { invitationState, type Invitation } from './invitation';
@@ -29,8 +29,7 @@ function InvitationRow({ invitation, now }: { invitation: Invitation; now: numbe
 
   const onRevoke = () =>
     revoke.mutate(code, {
-      onError: (error) =>
-        showToast({ type: 'error', title: t('common.error'), message: errorText(error) }),
+      onError: (error) => showErrorToast(error),
     });
 
   return (

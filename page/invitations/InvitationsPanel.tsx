@@ -1,10 +1,8 @@
 // The administrators' panel of the settings view: create codes and keep an eye on them.
 import { Card, Stack, Text, Title } from '@mantine/core';
-import { useEffect } from 'react';
-import { errorText } from '../i18n/format';
-import { t as lookUp } from '../i18n/i18n';
 import { useTexts } from '../i18n/useTexts';
-import { showToast } from '../kit/toasts';
+import { LoadGate } from '../kit/LoadStates';
+import { partLoad } from '../kit/loadPhase';
 import { InvitationForm } from './InvitationForm';
 import { InvitationList } from './InvitationList';
 import { useInvitations } from './queries';
@@ -13,16 +11,6 @@ import './invitations.css';
 export function InvitationsPanel() {
   const { t } = useTexts();
   const invitations = useInvitations();
-
-  useEffect(() => {
-    if (invitations.error) {
-      showToast({
-        type: 'error',
-        title: lookUp('common.error'),
-        message: errorText(invitations.error),
-      });
-    }
-  }, [invitations.error]);
 
   return (
     <Card withBorder id="settings-invitations" className="ys-settings-panel">
@@ -34,7 +22,10 @@ export function InvitationsPanel() {
           </Text>
         </div>
         <InvitationForm />
-        <InvitationList invitations={invitations.data} />
+        {/* Never "no invitation codes" in place of a list that did not load. */}
+        <LoadGate load={partLoad(invitations)} id="invites">
+          <InvitationList invitations={invitations.data} />
+        </LoadGate>
       </Stack>
     </Card>
   );

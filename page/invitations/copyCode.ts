@@ -1,7 +1,6 @@
 // Copying a code to the system clipboard, confirmed or reported with a toast.
-import { errorText } from '../i18n/format';
 import { t } from '../i18n/i18n';
-import { showToast } from '../kit/toasts';
+import { showErrorToast, showToast } from '../kit/toasts';
 
 export async function copyInvitationCode(code: string): Promise<void> {
   try {
@@ -10,6 +9,6 @@ export async function copyInvitationCode(code: string): Promise<void> {
     await navigator.clipboard.writeText(code);
     showToast({ type: 'success', message: t('invites.copied', { code }) });
   } catch (error) {
-    showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+    showErrorToast(error);
   }
 }

@@ -36,6 +36,17 @@ export function upsertJob(queryClient: QueryClient, job: Job): void {
   );
 }
 
+/** The job as the cache knows it now: its own query's state, else its row in the list. */
+export function knownJob(
+  queryClient: QueryClient,
+  job: Pick<Job, 'id' | 'owner_id'>,
+): Job | undefined {
+  return (
+    queryClient.getQueryData<Job | null>(queryKeys.job(job.id)) ??
+    queryClient.getQueryData<Job[]>(queryKeys.jobs(job.owner_id))?.find((row) => row.id === job.id)
+  );
+}
+
 export function removeJob(queryClient: QueryClient, jobId: string, ownerId: string): void {
   queryClient.removeQueries({ queryKey: queryKeys.job(jobId), exact: true });
   applyLiveChange<Job[]>(queryClient, queryKeys.jobs(ownerId), (list) =>

@@ -1,11 +1,12 @@
 // Query hooks for the job records. Per-id query options are built once per id and reused, so
 // every view asking for the same job shares one definition. Every fetch keeps the live changes
 // that arrive while it runs (see data/liveQueries.ts).
-import { queryOptions, useQuery } from '@tanstack/react-query';
+import { queryOptions, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { backend } from '../data/client';
 import { keepingLiveChanges } from '../data/liveQueries';
 import { userIdAtom } from '../data/session';
+import type { Job } from '../data/rows';
 import { fetchJob, fetchJobArtifacts, fetchJobEvents, fetchJobs } from './api';
 import { queryKeys } from '../data/keys';
 
@@ -68,4 +69,14 @@ export function useJobArtifacts(jobId: string) {
 
 export function useJobEvents(jobId: string) {
   return useQuery(jobEventsQuery(jobId));
+}
+
+/**
+ * A job's title as the cached job list has it, if the list was loaded: the detail view heads
+ * its loading and failed states with it.
+ */
+export function useListedJobTitle(jobId: string): string | null {
+  const userId = useAtomValue(userIdAtom);
+  const jobs = useQueryClient().getQueryData<Job[]>(queryKeys.jobs(userId ?? ''));
+  return jobs?.find((job) => job.id === jobId)?.title ?? null;
 }

@@ -1,7 +1,7 @@
 // What a view shows in place of its data while the data loads, and when loading it failed.
-import { Button, Skeleton, Stack, Text } from '@mantine/core';
+import { Button, Card, Skeleton, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { errorText } from '../i18n/format';
+import { describeError } from '../i18n/errorDescription';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from './icons';
 import type { PartLoad } from './loadPhase';
@@ -21,6 +21,21 @@ export function LoadingRows({ rows = 5, id }: { rows?: number; id?: string }) {
         <Skeleton key={index} height={36} radius="sm" />
       ))}
     </Stack>
+  );
+}
+
+/**
+ * A whole view still loading: its header when the view already knows it (else a placeholder
+ * line), then placeholder rows in a card, the same look in every view.
+ */
+export function ViewLoading({ header, id }: { header?: ReactNode; id?: string }) {
+  return (
+    <>
+      {header ?? <Skeleton height={32} width="40%" mb="1.5rem" radius="sm" />}
+      <Card withBorder>
+        <LoadingRows id={id} />
+      </Card>
+    </>
   );
 }
 
@@ -51,6 +66,42 @@ export function LoadingCards({
   );
 }
 
+/**
+ * A failure as the user reads it: what happened and what to do, then the technical text in a
+ * small line for support (also its tooltip, so a cut line can still be read whole).
+ */
+export function ErrorText({
+  error,
+  align,
+  className,
+}: {
+  error: unknown;
+  align?: 'center';
+  className?: string;
+}) {
+  const { t } = useTexts();
+  const { text, details } = describeError(error);
+  return (
+    <div className={className} style={{ textAlign: align }}>
+      <Text size="sm" className="ys-error-text">
+        {text}
+      </Text>
+      {details && (
+        <Text
+          size="xs"
+          c="dimmed"
+          ff="monospace"
+          className="ys-error-details"
+          style={{ overflowWrap: 'anywhere' }}
+          title={`${t('common.errorDetails')}: ${details}`}
+        >
+          {details}
+        </Text>
+      )}
+    </div>
+  );
+}
+
 /** A failed load, in place of the data: what went wrong and a way to try again. */
 export function LoadFailure({
   error,
@@ -72,9 +123,7 @@ export function LoadFailure({
       <Text fw={600} size="lg">
         {t('common.loadFailed')}
       </Text>
-      <Text c="dimmed" size="sm" ta="center" className="ys-load-failure__message">
-        {errorText(error)}
-      </Text>
+      <ErrorText error={error} align="center" className="ys-load-failure__message" />
       <Button
         id={retryId}
         variant="light"
@@ -92,13 +141,25 @@ export function LoadFailure({
 export function LoadGate({
   load,
   rows = 3,
+  id,
   children,
 }: {
   load: PartLoad;
   rows?: number;
+  /** Names the failure (`<id>-load-failed`) and its Retry button (`<id>-retry-btn`). */
+  id?: string;
   children: ReactNode;
 }) {
   if (load.phase === 'loading') return <LoadingRows rows={rows} />;
-  if (load.phase === 'failed') return <LoadFailure error={load.error} onRetry={load.retry} />;
+  if (load.phase === 'failed') {
+    return (
+      <LoadFailure
+        error={load.error}
+        onRetry={load.retry}
+        id={id && `${id}-load-failed`}
+        retryId={id && `${id}-retry-btn`}
+      />
+    );
+  }
   return children;
 }

@@ -26,3 +26,14 @@ export const themeChoiceAtom = atomWithStorage<ThemeChoice>(
   validatedStorage(isThemeChoice),
   { getOnInit: true },
 );
+
+/** Whether a system notification tells the user that one of their jobs has finished. */
+export const NOTIFY_FINISHED_KEY = 'corvane-notify-finished';
+const isFlag = (value: unknown): value is boolean => typeof value === 'boolean';
+
+export const notifyFinishedAtom = atomWithStorage<boolean>(
+  NOTIFY_FINISHED_KEY,
+  true,
+  validatedStorage(isFlag),
+  { getOnInit: true },
+);

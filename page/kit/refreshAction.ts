@@ -2,8 +2,7 @@
 // be seen, and a toast when the fetch fails.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { t } from '../i18n/i18n';
-import { errorText } from '../i18n/format';
-import { showToast } from './toasts';
+import { showErrorToast } from './toasts';
 
 export const MIN_BUSY_MS = 500;
 
@@ -28,7 +27,7 @@ export function refreshAction(
   fetch: RefreshFetch,
   onBusyChange: (busy: boolean) => void,
   notifyFailure: (error: unknown) => void = (error) =>
-    showToast({ type: 'error', title: t('common.refreshFailed'), message: errorText(error) }),
+    void showErrorToast(error, t('common.refreshFailed')),
 ): RefreshController {
   let busy = false;
   return {

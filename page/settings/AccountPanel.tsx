@@ -4,9 +4,10 @@ import { useAtomValue } from 'jotai';
 import { useState, type FormEvent } from 'react';
 import { useProfile } from '../data/profile';
 import { userAtom } from '../data/session';
-import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
-import { showToast } from '../kit/toasts';
+import { LoadGate } from '../kit/LoadStates';
+import { partLoad } from '../kit/loadPhase';
+import { showErrorToast, showToast } from '../kit/toasts';
 import { SettingRow } from './SettingRow';
 import { SettingsPanel } from './SettingsPanel';
 import { useUpdateProfile } from './useUpdateProfile';
@@ -16,7 +17,8 @@ const SAVE_HINT_ID = 'settings-save-hint';
 export function AccountPanel() {
   const { t } = useTexts();
   const user = useAtomValue(userAtom);
-  const storedName = useProfile().data?.display_name ?? '';
+  const profile = useProfile();
+  const storedName = profile.data?.display_name ?? '';
   const update = useUpdateProfile();
   const [name, setName] = useState(storedName);
 
@@ -35,8 +37,7 @@ export function AccountPanel() {
       { display_name: trimmed },
       {
         onSuccess: () => showToast({ type: 'success', message: t('settings.saved') }),
-        onError: (error) =>
-          showToast({ type: 'error', title: t('common.error'), message: errorText(error) }),
+        onError: (error) => showErrorToast(error),
       },
     );
   };
@@ -53,34 +54,37 @@ export function AccountPanel() {
           </Text>
         </Group>
         <Divider my="md" />
-        <SettingRow
-          label={t('settings.displayName')}
-          hint={t('settings.displayNameHelp')}
-          labelFor="settings-display-name-input"
-        >
-          <TextInput
-            id="settings-display-name-input"
-            placeholder="e.g. Alice"
-            value={name}
-            onChange={(event) => setName(event.currentTarget.value)}
-          />
-        </SettingRow>
-        <Group justify="flex-end" mt="md">
-          {trimmed === '' && (
-            <Text size="xs" c="dimmed" id={SAVE_HINT_ID}>
-              {t('settings.saveNeedsName')}
-            </Text>
-          )}
-          <Button
-            type="submit"
-            id="settings-save-btn"
-            loading={update.isPending}
-            disabled={update.isPending || trimmed === ''}
-            aria-describedby={trimmed === '' ? SAVE_HINT_ID : undefined}
+        {/* Never an empty name field in place of a name that did not load. */}
+        <LoadGate load={partLoad(profile)} rows={1} id="settings-profile">
+          <SettingRow
+            label={t('settings.displayName')}
+            hint={t('settings.displayNameHelp')}
+            labelFor="settings-display-name-input"
           >
-            {t('settings.save')}
-          </Button>
-        </Group>
+            <TextInput
+              id="settings-display-name-input"
+              placeholder="e.g. Alice"
+              value={name}
+              onChange={(event) => setName(event.currentTarget.value)}
+            />
+          </SettingRow>
+          <Group justify="flex-end" mt="md">
+            {trimmed === '' && (
+              <Text size="xs" c="dimmed" id={SAVE_HINT_ID}>
+                {t('settings.saveNeedsName')}
+              </Text>
+            )}
+            <Button
+              type="submit"
+              id="settings-save-btn"
+              loading={update.isPending}
+              disabled={update.isPending || trimmed === ''}
+              aria-describedby={trimmed === '' ? SAVE_HINT_ID : undefined}
+            >
+              {t('settings.save')}
+            </Button>
+          </Group>
+        </LoadGate>
       </form>
     </SettingsPanel>
   );

@@ -3,10 +3,9 @@
 import { Button, Code, Divider, Switch, Text } from '@mantine/core';
 import { useAtom } from 'jotai';
 import { useEffect, useState } from 'react';
-import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from '../kit/icons';
-import { showToast } from '../kit/toasts';
+import { showErrorToast } from '../kit/toasts';
 import { inShell } from '../shell/bridge';
 import { defaultDownloadDir, downloadAskAtom, downloadDirAtom, pickFolder } from '../viewers';
 import { SettingRow } from './SettingRow';
@@ -39,7 +38,7 @@ function ShellDownloads() {
       const picked = await pickFolder(folder ?? systemFolder, t('settings.downloadDir'));
       if (picked) setFolder(picked);
     } catch (error) {
-      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+      showErrorToast(error);
     }
   };
 

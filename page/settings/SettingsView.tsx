@@ -12,6 +12,7 @@ import { AboutPanel } from './AboutPanel';
 import { AccountPanel } from './AccountPanel';
 import { AppearancePanel } from './AppearancePanel';
 import { DownloadsPanel } from './DownloadsPanel';
+import { NotificationsPanel } from './NotificationsPanel';
 import './settings.css';
 
 export interface SettingsViewProps {
@@ -30,6 +31,7 @@ export function SettingsView({ invitationsPanel, updatesPanel }: SettingsViewPro
       <Stack gap="lg" className="ys-settings">
         <AppearancePanel />
         <DownloadsPanel />
+        <NotificationsPanel />
         <AccountPanel />
         {isAdmin && invitationsPanel}
         {updatesPanel}

@@ -3,6 +3,7 @@
 // test answers it (to order an answer against other events). Views under test get it in place
 // of the page's shared client.
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { withoutReadRetries } from '../data/client';
 
 export const UNREACHABLE_MESSAGE = 'Failed to fetch';
 
@@ -52,6 +53,7 @@ export function scriptedBackend(): {
     auth: { persistSession: false, autoRefreshToken: false },
     global: { fetch: transport },
   });
+  withoutReadRetries(client);
   return {
     client,
     answer: (table, answer) => answers.set(table, answer),

@@ -5,7 +5,7 @@ import { Alert, Button, Card, Group, Progress, Stack, Table, Text, Title } from 
 import { useAtomValue } from 'jotai';
 import { useEffect, type ReactNode } from 'react';
 import { inShell } from '../shell/bridge';
-import { formatRelative } from '../i18n/format';
+import { formatAgo } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from '../kit/icons';
 import { useNow } from '../kit/useNow';
@@ -125,7 +125,7 @@ function ShellUpdates({
             {webVersion}
           </Fact>
           <Fact label={t('updates.lastChecked')} id="settings-last-checked">
-            {lastChecked !== null ? formatRelative(lastChecked, now) : t('updates.never')}
+            {lastChecked !== null ? formatAgo(lastChecked, now) : t('updates.never')}
           </Fact>
         </Table.Tbody>
       </Table>

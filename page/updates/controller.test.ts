@@ -202,11 +202,6 @@ describe('a check', () => {
       /^the update manifest is too large$/,
     ],
     [
-      'a bundle outside the bucket',
-      () => publish({ ...manifest030, url: 'https://elsewhere.example/corvane-web-0.3.0.zip' }),
-      /^the bundle address lies outside the update bucket$/,
-    ],
-    [
       'a bundle missing from the bucket',
       () => publish({ ...manifest030, url: 'web/missing.zip' }),
       /^download failed \(400\)$/,

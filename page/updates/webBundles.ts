@@ -138,18 +138,12 @@ export async function downloadBundle(url: string, onProgress: ProgressReport): P
 }
 
 /**
- * The bundle's address: a path relative to the bucket, or an absolute address that must still
- * lie inside the bucket, so a tampered manifest cannot send the page elsewhere.
+ * The bundle's address: an absolute http(s) address as it stands (a mirror or a CDN may serve
+ * it; what the bytes are is settled by the shell, which checks their signature and version),
+ * else a path relative to the bucket.
  */
 export function bundleAddress(manifest: WebManifest, endpoints: UpdateEndpoints): string {
-  if (/^https?:\/\//i.test(manifest.url)) {
-    const inside = new URL(manifest.url);
-    const bucket = new URL(`${endpoints.base}/`);
-    if (inside.origin !== bucket.origin || !inside.pathname.startsWith(bucket.pathname)) {
-      throw new Error('the bundle address lies outside the update bucket');
-    }
-    return inside.href;
-  }
+  if (/^https?:\/\//i.test(manifest.url)) return new URL(manifest.url).href;
   return `${endpoints.base}/${manifest.url.replace(/^\/+/, '')}`;
 }
 

@@ -1,4 +1,5 @@
 import { MantineProvider } from '@mantine/core';
+import { StorageApiError } from '@supabase/storage-js';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -26,14 +27,16 @@ describe('artifact viewer dispatcher', () => {
       <MantineProvider>
         <ArtifactViewer
           name="a.md"
-          bytes={{ status: 'error', error: new Error('Object not found') }}
+          bytes={{ status: 'error', error: new StorageApiError('Object not found', 400, '404') }}
           elementId="viewer-1"
         />
       </MantineProvider>,
     );
-    expect(screen.getByRole('alert').textContent).toBe(
-      'This file cannot be shown: Object not found',
+    const bar = screen.getByRole('alert');
+    expect(bar.querySelector('.ys-viewer-failed__message')?.textContent).toBe(
+      'This file cannot be shown: This could not be found. It may have been deleted.',
     );
+    expect(bar.querySelector('.ys-error-details')?.textContent).toBe('Object not found');
   });
 
   it('shows archive failures by the text of their code', () => {
@@ -93,7 +96,7 @@ describe('artifact viewer dispatcher', () => {
       );
       expect(screen.getByText('Starting the viewer…')).toBeInTheDocument();
       const failed = await screen.findByRole('alert');
-      expect(failed.textContent).toContain('This file cannot be shown: WebGL is not available');
+      expect(failed.textContent).toContain('WebGL is not available');
       broken = false;
       await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Retry' })));
       expect(container.querySelector('#viewer-3')?.textContent).toBe('Model.STP: 5 bytes');

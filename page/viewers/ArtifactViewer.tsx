@@ -3,7 +3,7 @@ import { createElement, Suspense, useContext } from 'react';
 import { useTexts } from '../i18n/useTexts';
 import { DocumentViewer } from './DocumentViewer';
 import { FailureBar, LoadingPanel } from './LoadingPanel';
-import { viewerFailureText } from './viewerFailure';
+import { viewerFailure } from './viewerFailure';
 import { ViewerAttempt, ViewerErrorGuard } from './ViewerErrorGuard';
 import { viewerKind } from './viewerKind';
 import { lazyViewer, type LoadedViewerKind, type ViewerProps } from './viewerLoaders';
@@ -42,7 +42,13 @@ export interface ArtifactViewerProps {
 export function ArtifactViewer({ name, bytes, elementId }: ArtifactViewerProps) {
   const { t } = useTexts();
   if (bytes.status === 'error') {
-    return <FailureBar message={t('viewer.failed', { message: viewerFailureText(bytes.error) })} />;
+    const failure = viewerFailure(bytes.error);
+    return (
+      <FailureBar
+        message={t('viewer.failed', { message: failure.text })}
+        details={failure.details}
+      />
+    );
   }
   if (bytes.status === 'pending') {
     return <LoadingPanel text={t('viewer.downloading')} />;

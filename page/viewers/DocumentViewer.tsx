@@ -2,9 +2,8 @@
 // shared Markdown block in a bounded scrolling area, with the PDF export in its toolbar.
 import { Button, Group } from '@mantine/core';
 import { useMemo, useState } from 'react';
-import { showToast } from '../kit/toasts';
+import { showErrorToast } from '../kit/toasts';
 import { MarkdownBlock } from '../kit/MarkdownBlock';
-import { errorText } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { decodeDocumentTextOnce } from './decodeText';
 import { documentExport } from './documentExport';
@@ -26,7 +25,7 @@ export function DocumentViewer({ bytes, elementId, name }: ViewerProps) {
         () => setPrinting(false),
       );
     } catch (error) {
-      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+      showErrorToast(error);
     } finally {
       setExporting(false);
     }

@@ -21,10 +21,32 @@ export function LoadingPanel({ text, children }: { text?: string; children?: Rea
   );
 }
 
-export function FailureBar({ message, children }: { message: string; children?: ReactNode }) {
+/** A failure in place of a viewer: what could not be done first, the technical text after it. */
+export function FailureBar({
+  message,
+  details,
+  children,
+}: {
+  message: string;
+  details?: string;
+  children?: ReactNode;
+}) {
   return (
     <Alert color="red" variant="light" className="ys-viewer-failed" role="alert">
-      <Text size="sm">{message}</Text>
+      <Text size="sm" className="ys-viewer-failed__message">
+        {message}
+      </Text>
+      {details && (
+        <Text
+          size="xs"
+          c="dimmed"
+          ff="monospace"
+          className="ys-error-details"
+          style={{ overflowWrap: 'anywhere' }}
+        >
+          {details}
+        </Text>
+      )}
       {children}
     </Alert>
   );

@@ -3,7 +3,7 @@
 import { Button } from '@mantine/core';
 import { Component, createContext, type ErrorInfo, type ReactNode } from 'react';
 import { t } from '../i18n/i18n';
-import { viewerFailureText } from './viewerFailure';
+import { viewerFailure } from './viewerFailure';
 import { FailureBar, LoadingPanel } from './LoadingPanel';
 
 /** How many times the nearest guard has rebuilt its viewer; lazy viewers load anew per attempt. */
@@ -41,9 +41,13 @@ export class ViewerErrorGuard extends Component<{ children: ReactNode }, State> 
         </div>
       );
     }
+    const failure = viewerFailure(this.state.error);
     return (
       <LoadingPanel>
-        <FailureBar message={t('viewer.failed', { message: viewerFailureText(this.state.error) })}>
+        <FailureBar
+          message={t('viewer.failed', { message: failure.text })}
+          details={failure.details}
+        >
           <Button variant="default" size="xs" mt="sm" onClick={this.retry}>
             {t('common.retry')}
           </Button>

@@ -1,9 +1,7 @@
 // Downloading one job file to disk. The bytes are fetched fresh (not from the viewers' cache)
 // and handed to the save flow with the current download preferences.
 import { useMutation } from '@tanstack/react-query';
-import { showToast } from '../kit/toasts';
-import { errorText } from '../i18n/format';
-import { t } from '../i18n/i18n';
+import { showErrorToast } from '../kit/toasts';
 import { mutationKeys } from '../data/keys';
 import type { JobArtifact } from '../data/rows';
 import { downloadStoredFile } from './artifactBytes';
@@ -26,7 +24,7 @@ export function useDownloadArtifact() {
       if (saved !== null) showSavedToast(saved);
     },
     onError: (error) => {
-      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+      showErrorToast(error);
     },
   });
 }

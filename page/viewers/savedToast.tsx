@@ -1,6 +1,5 @@
 // The toast after a successful save; inside the shell it can show the file in its folder.
-import { showToast } from '../kit/toasts';
-import { errorText } from '../i18n/format';
+import { showErrorToast, showToast } from '../kit/toasts';
 import { t } from '../i18n/i18n';
 import { inShell } from '../shell/bridge';
 import { revealInFolder } from './hostFiles';
@@ -16,9 +15,7 @@ export function showSavedToast(
       ? {
           label: t('job.showInFolder'),
           onClick: () => {
-            revealInFolder(path).catch((error: unknown) =>
-              showToast({ type: 'error', title: t('common.error'), message: errorText(error) }),
-            );
+            revealInFolder(path).catch((error: unknown) => showErrorToast(error));
           },
         }
       : undefined,

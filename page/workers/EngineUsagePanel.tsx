@@ -2,7 +2,7 @@
 // as collapsible rows (the workers view).
 import { Badge, Group, Progress, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { useState } from 'react';
-import { formatDateTime, formatRelative } from '../i18n/format';
+import { formatAgo, formatDateTime, formatRelative } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { engineDisplayName } from '../data/engines';
 import {
@@ -115,7 +115,7 @@ function EngineDetails({
       )}
       {status && (
         <Text size="xs" c="dimmed">
-          {t('workers.usageChecked', { when: formatRelative(status.checked_at) })}
+          {t('workers.usageChecked', { when: formatAgo(status.checked_at) })}
         </Text>
       )}
     </Stack>

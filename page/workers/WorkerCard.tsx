@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Icon } from '../kit/icons';
 import { PILL_COLORS, type PillVariant } from '../kit/pillVariants';
-import { formatRelative } from '../i18n/format';
+import { formatAgo } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import { AgentPills } from './AgentPills';
 import { EngineUsagePanel } from './EngineUsagePanel';
@@ -49,7 +49,7 @@ export function WorkerCard({ worker, status, accounts, agents }: WorkerCardProps
   const engines = worker.engines ?? [];
   const rows: [string, ReactNode][] = [[t('workers.version'), worker.version || '—']];
   if (platform) rows.push([t('workers.platform'), platform]);
-  rows.push([t('workers.lastSeen'), formatRelative(worker.last_heartbeat_at)]);
+  rows.push([t('workers.lastSeen'), formatAgo(worker.last_heartbeat_at)]);
   if (worker.current_job_id) {
     const jobId = worker.current_job_id;
     rows.push([

@@ -1,5 +1,5 @@
 // The workers view at `/workers`: every registered worker with its live status.
-import { Button, Card } from '@mantine/core';
+import { Button, Card, Tooltip } from '@mantine/core';
 import { useMemo } from 'react';
 import { Icon } from '../kit/icons';
 import { PageContainer } from '../kit/PageContainer';
@@ -43,17 +43,19 @@ export function WorkersView() {
             : t('workers.subtitle')
         }
         actions={
-          <Button
-            id="workers-refresh-btn"
-            variant="default"
-            aria-label={t('jobs.refresh')}
-            leftSection={<Icon name="refresh" />}
-            loading={busy}
-            aria-busy={busy}
-            onClick={() => void refresh()}
-          >
-            {t('jobs.refresh')}
-          </Button>
+          <Tooltip label={t('jobs.refresh')}>
+            <Button
+              id="workers-refresh-btn"
+              variant="default"
+              aria-label={t('jobs.refresh')}
+              leftSection={<Icon name="refresh" />}
+              loading={busy}
+              aria-busy={busy}
+              onClick={() => void refresh()}
+            >
+              {t('jobs.refresh')}
+            </Button>
+          </Tooltip>
         }
       />
       {phase === 'loading' ? (

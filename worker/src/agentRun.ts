@@ -46,6 +46,23 @@ export interface RunResult {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
+export interface PlanEntry {
+  [key: string]: Json;
+  content: string;
+  status: 'pending' | 'in_progress' | 'completed';
+}
+
+const PLAN_MARKS: Record<PlanEntry['status'], string> = {
+  completed: '[x]',
+  in_progress: '[>]',
+  pending: '[ ]',
+};
+
+/** A plan as the timeline shows it (preformatted): one entry a line, marked by its state. */
+export function planText(entries: readonly PlanEntry[]): string {
+  return entries.map((entry) => `${PLAN_MARKS[entry.status]} ${entry.content}`).join('\n');
+}
+
 function isDrawing(name: string): boolean {
   return name.toLowerCase().endsWith('.dxf');
 }
@@ -118,13 +135,12 @@ export async function runAgent(
   );
   await ctx.step();
 
-  await ctx.event('plan', 'Plan', {
-    entries: [
-      { content: 'Read the input files', status: 'completed' },
-      { content: 'Analyse the content', status: 'in_progress' },
-      { content: 'Write the outputs and the report', status: 'pending' },
-    ],
-  });
+  const plan: PlanEntry[] = [
+    { content: 'Read the input files', status: 'completed' },
+    { content: 'Analyse the content', status: 'in_progress' },
+    { content: 'Write the outputs and the report', status: 'pending' },
+  ];
+  await ctx.event('plan', planText(plan), { entries: plan });
   await ctx.step();
 
   const callId = `call-${job.id.slice(0, 8)}-1`;

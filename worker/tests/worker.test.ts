@@ -124,6 +124,11 @@ describe('the demo worker against the local backend', () => {
     ]) {
       expect(kinds).toContain(kind);
     }
+    // The timeline shows a plan by its message: the steps themselves, not a bare label.
+    const plan = events!.find((e) => e.kind === 'plan')!;
+    expect(plan.message).toBe(
+      '[x] Read the input files\n[>] Analyse the content\n[ ] Write the outputs and the report',
+    );
     const codes = events!.map((e) => e.payload?.code).filter(Boolean);
     expect(codes).toEqual(
       expect.arrayContaining(['inputs_downloaded', 'drawings_found', 'outputs_uploaded']),

@@ -47,7 +47,7 @@ export function AppHeader() {
       <Group gap="sm" wrap="nowrap" className="ys-header__brand">
         <img src="./corvane-logo.svg" alt="" width={28} height={28} />
         <Text fw={600} className="ys-header__name">
-          {t('app.name')} <span className="ys-header__suffix">AI Native</span>
+          {t('app.name')} <span className="ys-header__suffix">{t('app.nameSuffix')}</span>
         </Text>
       </Group>
       <Group gap="xs" wrap="nowrap" className="ys-header__actions">
@@ -57,7 +57,7 @@ export function AppHeader() {
           size="lg"
           onClick={() => void toggleLanguage()}
           title={`${t('settings.language')}: ${OWN_NAMES[languageTarget]}`}
-          aria-label="Toggle language"
+          aria-label={t('settings.toggleLanguage')}
           {...NO_DRAG}
         >
           <Icon name="globe" />
@@ -68,7 +68,7 @@ export function AppHeader() {
           size="lg"
           onClick={switchTheme}
           title={`${t('settings.theme')}: ${t(themeTarget === 'light' ? 'settings.themeLight' : 'settings.themeDark')}`}
-          aria-label="Toggle theme"
+          aria-label={t('settings.toggleTheme')}
           {...NO_DRAG}
         >
           <Icon name={theme === 'dark' ? 'sun' : 'moon'} />

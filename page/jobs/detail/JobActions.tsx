@@ -4,8 +4,7 @@ import { Button } from '@mantine/core';
 import { useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { confirmDialog } from '../../kit/confirm';
-import { showToast } from '../../kit/toasts';
-import { errorText } from '../../i18n/format';
+import { showErrorToast, showToast } from '../../kit/toasts';
 import { useTexts } from '../../i18n/useTexts';
 import { Icon } from '../../kit/icons';
 import { useCancelJob, useDeleteDraft, useRerunJob, useSubmitJob } from '../mutations';
@@ -37,7 +36,7 @@ export function JobActions({ job, isAdmin, onRerun }: JobActionsProps) {
     try {
       await work();
     } catch (error) {
-      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+      showErrorToast(error);
     } finally {
       setRunning(null);
     }

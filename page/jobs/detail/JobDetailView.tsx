@@ -1,10 +1,10 @@
 // The view at /jobs/:id: one job followed live, with its actions, tabs, timeline, result,
 // instructions, files and the viewer tabs of opened files.
-import { Button, Center, Loader, Stack } from '@mantine/core';
+import { Button, Stack } from '@mantine/core';
 import { useAtomValue } from 'jotai';
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
-import { LoadFailure } from '../../kit/LoadStates';
+import { LoadFailure, ViewLoading } from '../../kit/LoadStates';
 import { loadPhase, partLoad } from '../../kit/loadPhase';
 import { PageContainer } from '../../kit/PageContainer';
 import { PageHeader } from '../../kit/PageHeader';
@@ -30,7 +30,7 @@ import {
   type ViewerTabsState,
 } from '../../viewers';
 import { useBuiltinAgentLookup, useWorkerLookup } from '../../workers';
-import { useJob, useJobArtifacts, useJobEvents } from '../queries';
+import { useJob, useJobArtifacts, useJobEvents, useListedJobTitle } from '../queries';
 import type { Job, JobArtifact, JobEvent } from '../../data/rows';
 import { useJobChannel } from '../useJobChannel';
 import { jobErrorText } from './eventTexts';
@@ -51,18 +51,22 @@ export default function JobDetailView() {
   const { t } = useTexts();
   const navigate = useNavigate();
   const listPath = jobListPath(useAtomValue(jobListQueryAtom));
+  const listedTitle = useListedJobTitle(id);
 
   if (jobQuery.isPending) {
     return (
-      <Center h="60vh" className="ys-job-loading">
-        <Loader />
-      </Center>
+      <PageContainer className="ys-job-loading">
+        <ViewLoading
+          id="job-loading"
+          header={<PageHeader title={listedTitle ?? ''} onBack={() => void navigate(listPath)} />}
+        />
+      </PageContainer>
     );
   }
   if (loadPhase(jobQuery) === 'failed') {
     return (
       <PageContainer className="ys-job-load-failed">
-        <PageHeader title="" onBack={() => void navigate(listPath)} />
+        <PageHeader title={listedTitle ?? ''} onBack={() => void navigate(listPath)} />
         <LoadFailure
           id="job-load-failed"
           retryId="job-retry-btn"

@@ -47,13 +47,9 @@ export function OverviewCard({ job, agents, workers }: OverviewProps) {
     job.worker_id ? (workers.get(job.worker_id)?.name ?? t('common.unknown')) : '—',
   ]);
   rows.push([t('job.priority'), t(priorityLabelKey(job.priority))]);
-  rows.push([t('job.created'), formatDateTime(job.created_at, 'short'), true]);
-  if (job.started_at) {
-    rows.push([t('job.started'), formatDateTime(job.started_at, 'short'), true]);
-  }
-  if (job.finished_at) {
-    rows.push([t('job.finished'), formatDateTime(job.finished_at, 'short'), true]);
-  }
+  rows.push([t('job.created'), formatDateTime(job.created_at), true]);
+  if (job.started_at) rows.push([t('job.started'), formatDateTime(job.started_at), true]);
+  if (job.finished_at) rows.push([t('job.finished'), formatDateTime(job.finished_at), true]);
   rows.push([t('job.duration'), formatDuration(job.started_at, job.finished_at), true]);
 
   return (

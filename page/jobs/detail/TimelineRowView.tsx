@@ -103,6 +103,12 @@ function ThoughtText({ text }: { text: string }) {
   );
 }
 
+/** A tool's kind as the worker names it: our text for the kinds we know, else its own name. */
+function toolKindLabel(kind: string): string {
+  const key = `event.toolKind.${kind}`;
+  return hasText(key) ? t(key) : kind;
+}
+
 function ToolContent({
   row,
   text,
@@ -127,7 +133,9 @@ function ToolContent({
           {text || t('event.tool_call')}
         </span>
         {typeof kind === 'string' && kind !== '' && (
-          <span className="ys-chip ys-timeline-tool__kind">{kind}</span>
+          <span className="ys-chip ys-timeline-tool__kind" data-tool-kind={kind}>
+            {toolKindLabel(kind)}
+          </span>
         )}
         {!done && live && <span className="ys-spinner ys-timeline-tool__spinner" aria-hidden />}
         {failed && (

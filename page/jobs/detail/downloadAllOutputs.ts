@@ -1,7 +1,6 @@
 // "Download all": every output of a job in one ZIP, through the bytes cache, into the save flow.
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { showToast } from '../../kit/toasts';
-import { errorText } from '../../i18n/format';
+import { showErrorToast } from '../../kit/toasts';
 import { t } from '../../i18n/i18n';
 import {
   currentDownloadPreferences,
@@ -46,7 +45,7 @@ export function useDownloadAllOutputs() {
       if (saved !== null) showSavedToast(saved);
     },
     onError: (error) => {
-      showToast({ type: 'error', title: t('common.error'), message: errorText(error) });
+      showErrorToast(error);
     },
   });
 }

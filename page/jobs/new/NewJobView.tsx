@@ -1,14 +1,15 @@
 // The new-job form at `/jobs/new`: pick an agent, add files, choose where and how it runs,
 // then submit it or save it as a draft.
-import { Alert, Card, Center, Loader, Stack, TextInput, Textarea } from '@mantine/core';
+import { Alert, Card, Stack, TextInput, Textarea } from '@mantine/core';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState, type KeyboardEvent } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
 import { isAdminAtom } from '../../data/session';
+import { ErrorText, LoadFailure, ViewLoading } from '../../kit/LoadStates';
+import { combinedPhase, firstError } from '../../kit/loadPhase';
 import { PageContainer } from '../../kit/PageContainer';
 import { PageHeader } from '../../kit/PageHeader';
 import { showToast } from '../../kit/toasts';
-import { errorText } from '../../i18n/format';
 import { useTexts } from '../../i18n/useTexts';
 import { useBuiltinAgents, useWorkerAccounts, useWorkers } from '../../workers';
 import { useNow } from '../../kit/useNow';
@@ -43,7 +44,8 @@ export function NewJobView() {
   const isAdmin = useAtomValue(isAdminAtom);
   const [params, setParams] = useSearchParams();
   const agentsQuery = useBuiltinAgents();
-  const workers = useWorkers().data;
+  const workersQuery = useWorkers();
+  const workers = workersQuery.data;
   const accounts = useWorkerAccounts().data;
   const now = useNow();
   const create = useCreateJob();
@@ -59,7 +61,8 @@ export function NewJobView() {
   );
   const [priority, setPriority] = useState('0');
   const [uploading, setUploading] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // A text of the form's own, or a failure of sending to be described.
+  const [error, setError] = useState<unknown>(null);
 
   const enabled = useMemo(() => enabledAgents(agentsQuery.data ?? []), [agentsQuery.data]);
   const selected = selectedAgentId(params.get('agent'), agentsQuery.data ?? [], isAdmin);
@@ -81,16 +84,6 @@ export function NewJobView() {
   });
   const canSend = blocker === null;
 
-  if (agentsQuery.isPending) {
-    return (
-      <PageContainer id="view-new-job">
-        <Center py="xl">
-          <Loader />
-        </Center>
-      </PageContainer>
-    );
-  }
-
   const header = (
     <PageHeader
       title={t('newJob.title')}
@@ -98,6 +91,32 @@ export function NewJobView() {
       onBack={() => navigate('/jobs')}
     />
   );
+
+  // The form offers what these two lists hold: shown half-loaded it would offer only the
+  // custom task and any worker, as if there were nothing else.
+  const lists = [agentsQuery, workersQuery];
+  const phase = combinedPhase(lists);
+  if (phase !== 'ready') {
+    return (
+      <PageContainer id="view-new-job">
+        {phase === 'loading' ? (
+          <ViewLoading id="new-job-loading" header={header} />
+        ) : (
+          <>
+            {header}
+            <LoadFailure
+              id="new-job-load-failed"
+              retryId="new-job-retry-btn"
+              error={firstError(lists)}
+              onRetry={() => {
+                for (const query of lists) if (query.isError) void query.refetch();
+              }}
+            />
+          </>
+        )}
+      </PageContainer>
+    );
+  }
 
   if (selected === null) {
     return (
@@ -152,7 +171,7 @@ export function NewJobView() {
       navigate(`/jobs/${job.id}`);
     } catch (failure) {
       setUploading(null);
-      setError(errorText(failure));
+      setError(failure);
     }
   };
 
@@ -174,7 +193,7 @@ export function NewJobView() {
           disabled={busy}
           onSelect={chooseAgent}
         />
-        {error && (
+        {error !== null && (
           <Alert
             id="new-job-error"
             color="red"
@@ -183,7 +202,7 @@ export function NewJobView() {
             onClose={() => setError(null)}
             mb="md"
           >
-            {error}
+            {typeof error === 'string' ? error : <ErrorText error={error} />}
           </Alert>
         )}
         {uploading && (

@@ -5,7 +5,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { useTexts } from '../../i18n/useTexts';
 import { FailureBar } from '../LoadingPanel';
-import { viewerFailureText } from '../viewerFailure';
+import { viewerFailure } from '../viewerFailure';
 import { viewerKind } from '../viewerKind';
 import ArchiveEntryList from './ArchiveEntryList';
 import type { ArchiveBrowserProps } from './archivePanelProps';
@@ -30,8 +30,12 @@ export default function ArchiveBrowser({ artifact, elementId, onOpenEntry }: Arc
     );
   }
   if (listing.status === 'error') {
+    const failure = viewerFailure(listing.error);
     return (
-      <FailureBar message={t('archive.failed', { message: viewerFailureText(listing.error) })} />
+      <FailureBar
+        message={t('archive.failed', { message: failure.text })}
+        details={failure.details}
+      />
     );
   }
   const { entries, damaged } = listing.data;

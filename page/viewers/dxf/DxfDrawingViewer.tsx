@@ -41,7 +41,7 @@ export default function DxfDrawingViewer({ bytes, elementId }: DxfDrawingViewerP
           )}
           {phase.kind === 'error' && (
             <div className="ys-dxf__overlay ys-dxf__overlay--error">
-              <FailureBar message={t('viewer.failed', { message: phase.message })} />
+              <FailureBar message={t('viewer.drawingUnreadable')} details={phase.message} />
             </div>
           )}
         </div>

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTexts } from '../../i18n/useTexts';
 import { Icon } from '../../kit/icons';
 import { FailureBar } from '../LoadingPanel';
-import { viewerFailureText } from '../viewerFailure';
+import { viewerFailure, type ViewerFailure } from '../viewerFailure';
 import { formatCount, formatSize } from './sizeLine';
 import { importStepModel } from './stepClient';
 import { StepScene, type ModelInfo } from './stepScene';
@@ -13,7 +13,9 @@ import type { ViewName } from './stepViews';
 import './step.css';
 
 type Phase =
-  { phase: 'loading' } | ({ phase: 'ready' } & ModelInfo) | { phase: 'error'; message: string };
+  | { phase: 'loading' }
+  | ({ phase: 'ready' } & ModelInfo)
+  | { phase: 'error'; failure: ViewerFailure };
 
 const VIEW_BUTTONS: {
   view: ViewName;
@@ -59,10 +61,10 @@ export default function StepViewer({ bytes, elementId }: StepViewerProps) {
         try {
           show({ phase: 'ready', ...scene.showModel(meshes) });
         } catch (error) {
-          show({ phase: 'error', message: viewerFailureText(error) });
+          show({ phase: 'error', failure: viewerFailure(error) });
         }
       },
-      (error: unknown) => show({ phase: 'error', message: viewerFailureText(error) }),
+      (error: unknown) => show({ phase: 'error', failure: viewerFailure(error) }),
     );
     return () => {
       gone.abort();
@@ -126,7 +128,10 @@ export default function StepViewer({ bytes, elementId }: StepViewerProps) {
         )}
         {state.phase === 'error' && (
           <div className="ys-step-viewer__overlay">
-            <FailureBar message={t('viewer.failed', { message: state.message })} />
+            <FailureBar
+              message={t('viewer.failed', { message: state.failure.text })}
+              details={state.failure.details}
+            />
           </div>
         )}
       </div>

@@ -410,6 +410,31 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// Web Notifications (the page's job-finished notices) are granted to the page's own origin and
+// to nothing else; every other permission request is refused.
+void on_initialize_notification_permissions(WebKitWebContext* context, gpointer data) {
+  const auto* state = static_cast<const RunState*>(data);
+  const GOwned<WebKitSecurityOrigin, webkit_security_origin_unref> origin(
+      webkit_security_origin_new_for_uri(state->options.script_origin.c_str()));
+  GList* allowed = g_list_append(nullptr, origin.get());
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free(allowed);
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                               gpointer data) {
+  const auto* state = static_cast<const RunState*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool own_page =
+      uri != nullptr && std::string_view(uri).starts_with(state->options.script_origin + "/");
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && own_page) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<RunState*>(data)->view;
 }
@@ -450,6 +475,8 @@ std::expected<int, HostFailure> run(HostOptions options,
   if (o.web_extension_dir) {
     load_raw_body_extension(context.get(), *o.web_extension_dir, o.script_origin);
   }
+  g_signal_connect(context.get(), "initialize-notification-permissions",
+                   G_CALLBACK(on_initialize_notification_permissions), state.get());
   if (o.automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
     g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
@@ -488,6 +515,8 @@ std::expected<int, HostFailure> run(HostOptions options,
   g_signal_connect(state->view, "button-release-event", G_CALLBACK(on_button_release), state.get());
   g_signal_connect(state->view, "load-changed", G_CALLBACK(on_load_changed), state.get());
   g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), state.get());
+  g_signal_connect(state->view, "permission-request", G_CALLBACK(on_permission_request),
+                   state.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), state.get());
   g_signal_connect(state->view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

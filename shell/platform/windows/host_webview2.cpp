@@ -437,6 +437,24 @@ void on_controller_ready(RunState* state, ICoreWebView2Environment* env,
           .get(),
       &token);
 
+  // Web Notifications (the page's job-finished notices) are allowed to the page's own origin
+  // and to nothing else; every other permission request is refused.
+  view->add_PermissionRequested(
+      make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+          [state](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) -> HRESULT {
+            COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+            LPWSTR uri = nullptr;
+            const bool own_page = SUCCEEDED(args->get_Uri(&uri)) && uri != nullptr &&
+                                  narrow(uri).starts_with(state->options.script_origin + "/");
+            CoTaskMemFree(uri);
+            const bool notifications = SUCCEEDED(args->get_PermissionKind(&kind)) &&
+                                       kind == COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS;
+            return args->put_State(own_page && notifications ? COREWEBVIEW2_PERMISSION_STATE_ALLOW
+                                                             : COREWEBVIEW2_PERMISSION_STATE_DENY);
+          })
+          .get(),
+      &token);
+
   fit_webview(state);
   // The window may have been activated before its webview existed.
   if (GetFocus() == state->hwnd) focus_webview(controller);

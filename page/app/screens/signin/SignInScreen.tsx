@@ -13,7 +13,8 @@ import {
 } from '@mantine/core';
 import { useLayoutEffect, useState, type FormEvent } from 'react';
 import { InvitationInvalid, useSignIn, useSignUp } from '../../../data/auth';
-import { errorText } from '../../../i18n/format';
+import { errorLine } from '../../../i18n/errorDescription';
+import { ErrorText } from '../../../kit/LoadStates';
 import { toggleLanguage } from '../../../i18n/i18n';
 import { nextLanguage, OWN_NAMES } from '../../../i18n/languages';
 import { useTexts } from '../../../i18n/useTexts';
@@ -45,7 +46,8 @@ export function SignInScreen() {
   const [displayName, setDisplayName] = useState('');
   const [email, setEmail] = useState(carried?.email ?? '');
   const [password, setPassword] = useState(carried?.password ?? '');
-  const [error, setError] = useState<string | null>(null);
+  // A text of the screen's own, or a failure of the service to be described.
+  const [error, setError] = useState<unknown>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const signIn = useSignIn();
   const signUp = useSignUp();
@@ -67,7 +69,7 @@ export function SignInScreen() {
       try {
         await signIn.mutateAsync({ email, password });
       } catch (failure) {
-        setError(errorText(failure));
+        setError(failure);
       }
       return;
     }
@@ -82,7 +84,7 @@ export function SignInScreen() {
       setError(
         failure instanceof InvitationInvalid
           ? t('auth.inviteInvalid')
-          : `${t('auth.signUpFailed')} (${errorText(failure)})`,
+          : `${t('auth.signUpFailed')} (${errorLine(failure)})`,
       );
     }
   };
@@ -113,7 +115,7 @@ export function SignInScreen() {
                 {t(signingUp ? 'app.tagline' : 'auth.welcomeSub')}
               </Text>
             </div>
-            {error && (
+            {error !== null && (
               <Alert
                 id="auth-error"
                 color="red"
@@ -121,7 +123,7 @@ export function SignInScreen() {
                 withCloseButton
                 onClose={() => setError(null)}
               >
-                {error}
+                {typeof error === 'string' ? error : <ErrorText error={error} />}
               </Alert>
             )}
             {notice && (

@@ -33,7 +33,8 @@ function parseRange(part: string): Range {
   }
   const low = parseInt(from, 16);
   const high = to === undefined ? low : parseInt(to, 16);
-  if (Number.isNaN(low) || Number.isNaN(high)) throw new Error(`unreadable unicode range "${part}"`);
+  if (Number.isNaN(low) || Number.isNaN(high))
+    throw new Error(`unreadable unicode range "${part}"`);
   return [low, high];
 }
 
