@@ -100,6 +100,8 @@ try {
       const native = [];
       for (let i = 0; i < LIST_ROUNDS; i += 1) {
         ours.push(await call('browse', 'many.zip'));
+        // The page's work after the listing is drawn must not fall on the baseline's time.
+        await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve)));
         native.push(nativeMs(['-tf', path.join(dir, 'many.zip')], 1));
       }
       const o = median(ours);
