@@ -11,7 +11,7 @@ import { DetailHub } from '../support/detail-hub.ts';
 import { makeDxfFixtures, readFixture } from '../support/dxf-fixtures.ts';
 import { useHub } from '../support/hub.ts';
 import { pollUntil } from '../support/native-input.ts';
-import { litPixelsInPage } from '../support/pixels.ts';
+import { pixelCensusInPage } from '../support/pixels.ts';
 import { makeShellHome } from '../support/shell-bridge.ts';
 import { serveStatic, type StaticServer } from '../support/static-server.ts';
 import { builtTestPage } from '../support/test-page.ts';
@@ -44,7 +44,7 @@ async function type(selector: string, text: string) {
 async function litPixels(selector: string): Promise<number> {
   const png = await shell.command<string>('GET', `/element/${await element(selector)}/screenshot`);
   return shell.executeAsync<number>(
-    `(${litPixelsInPage.toString()})(arguments[0]).then(arguments[1]);`,
+    `(${pixelCensusInPage.toString()})(arguments[0]).then((c) => arguments[1](c.lit));`,
     png,
   );
 }

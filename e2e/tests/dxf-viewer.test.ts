@@ -64,6 +64,19 @@ function subsetsFor(text: string): Set<string> {
   );
 }
 
+/** WCAG contrast of two RGB colours. */
+function contrastRatio(a: number, b: number): number {
+  const luminance = (rgb: number) => {
+    const [r, g, bl] = [rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff].map((v) => {
+      const c = v / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r! + 0.7152 * g! + 0.0722 * bl!;
+  };
+  const [la, lb] = [luminance(a), luminance(b)];
+  return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+}
+
 /** Opens a view and waits for its outcome, within `timeout` ms (0: the case's own time limit). */
 async function open(id: string, timeout = 30_000) {
   await hub.page.click(`#view-${id}`);
@@ -219,35 +232,9 @@ describe('DXF drawing viewer', () => {
       for (const name of GBK_LAYERS) {
         if (name !== '标注') await layerRow(id, name).locator('input').uncheck();
       }
-      const png = await canvas(id).screenshot();
-      const ratio = await page.evaluate(async (base64) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${base64}`;
-        await image.decode();
-        const board = document.createElement('canvas');
-        board.width = image.width;
-        board.height = image.height;
-        const context = board.getContext('2d')!;
-        context.drawImage(image, 0, 0);
-        const { data } = context.getImageData(2, 2, image.width - 4, image.height - 4);
-        const counts = new Map<number, number>();
-        for (let i = 0; i < data.length; i += 4) {
-          const rgb = (data[i]! << 16) | (data[i + 1]! << 8) | data[i + 2]!;
-          counts.set(rgb, (counts.get(rgb) ?? 0) + 1);
-        }
-        // The canvas and, after it, the colour the labels are drawn in (anti-aliased edges
-        // aside, the commonest of the rest).
-        const [background, ink] = [...counts].sort((a, b) => b[1] - a[1]).map(([rgb]) => rgb);
-        const luminance = (rgb: number) => {
-          const [r, g, b] = [rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff].map((v) => {
-            const c = v / 255;
-            return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-          });
-          return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
-        };
-        const [hi, lo] = [luminance(background!), luminance(ink!)].sort((x, y) => y - x);
-        return (hi! + 0.05) / (lo! + 0.05);
-      }, png.toString('base64'));
+      // The canvas and, after it, the colour the labels are drawn in.
+      const [background, ink] = (await samplePixels(page, canvas(id))).commonest;
+      const ratio = contrastRatio(background!, ink!);
       expect(ratio).toBeGreaterThanOrEqual(3);
     } finally {
       await page.click(`#job-tab-close-view-${id}`);

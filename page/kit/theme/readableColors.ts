@@ -93,7 +93,11 @@ function schemeVariables(theme: MantineTheme, scheme: Scheme): Record<string, st
         [...tints, ...SURFACES.dark],
         'dark',
       );
-      variables[`--mantine-color-${name}-text`] = readableOn(pick(palette, 4), SURFACES.dark, 'dark');
+      variables[`--mantine-color-${name}-text`] = readableOn(
+        pick(palette, 4),
+        SURFACES.dark,
+        'dark',
+      );
       variables[`--mantine-color-${name}-outline`] = readableOn(
         pick(palette, shade - 4),
         SURFACES.dark,
