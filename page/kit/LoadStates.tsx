@@ -2,6 +2,7 @@
 import { Button, Card, Skeleton, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { describeError } from '../i18n/errorDescription';
+import { ErrorDetails } from './ErrorDetails';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from './icons';
 import type { PartLoad } from './loadPhase';
@@ -79,25 +80,14 @@ export function ErrorText({
   align?: 'center';
   className?: string;
 }) {
-  const { t } = useTexts();
+  useTexts(); // redraws the text when the language changes
   const { text, details } = describeError(error);
   return (
     <div className={className} style={{ textAlign: align }}>
       <Text size="sm" className="ys-error-text">
         {text}
       </Text>
-      {details && (
-        <Text
-          size="xs"
-          c="dimmed"
-          ff="monospace"
-          className="ys-error-details"
-          style={{ overflowWrap: 'anywhere' }}
-          title={`${t('common.errorDetails')}: ${details}`}
-        >
-          {details}
-        </Text>
-      )}
+      {details && <ErrorDetails details={details} />}
     </div>
   );
 }

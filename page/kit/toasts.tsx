@@ -1,8 +1,9 @@
 // Toasts from the kit's notification system, in the three types the views use.
-import { Anchor, Text } from '@mantine/core';
+import { Anchor } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { describeError } from '../i18n/errorDescription';
 import { t } from '../i18n/i18n';
+import { ErrorDetails } from './ErrorDetails';
 
 export type ToastType = 'info' | 'success' | 'error';
 
@@ -34,17 +35,7 @@ export function showToast(toast: Toast): string {
     ) : (
       <>
         <div>{toast.message}</div>
-        {toast.details && (
-          <Text
-            size="xs"
-            c="dimmed"
-            ff="monospace"
-            className="ys-error-details"
-            style={{ overflowWrap: 'anywhere' }}
-          >
-            {toast.details}
-          </Text>
-        )}
+        {toast.details && <ErrorDetails details={toast.details} />}
         {toast.action && (
           <Anchor
             component="button"

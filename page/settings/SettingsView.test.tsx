@@ -102,6 +102,7 @@ describe('the settings column', () => {
     expect(panels(true)).toEqual([
       'settings-appearance',
       'settings-downloads',
+      'settings-notifications',
       'settings-account',
       'settings-invitations',
       'settings-updates',

@@ -1,6 +1,7 @@
 // The panel a viewer shows while its bytes download or its code loads, or when it failed.
 import { Alert, Center, Loader, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
+import { ErrorDetails } from '../kit/ErrorDetails';
 
 export function LoadingPanel({ text, children }: { text?: string; children?: ReactNode }) {
   return (
@@ -36,17 +37,7 @@ export function FailureBar({
       <Text size="sm" className="ys-viewer-failed__message">
         {message}
       </Text>
-      {details && (
-        <Text
-          size="xs"
-          c="dimmed"
-          ff="monospace"
-          className="ys-error-details"
-          style={{ overflowWrap: 'anywhere' }}
-        >
-          {details}
-        </Text>
-      )}
+      {details && <ErrorDetails details={details} />}
       {children}
     </Alert>
   );

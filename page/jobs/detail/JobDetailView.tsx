@@ -52,8 +52,10 @@ export default function JobDetailView() {
   const navigate = useNavigate();
   const listPath = jobListPath(useAtomValue(jobListQueryAtom));
   const listedTitle = useListedJobTitle(id);
+  const phase = loadPhase(jobQuery);
 
-  if (jobQuery.isPending) {
+  // A Retry after a failed load shows the loading look again, never "not found" meanwhile.
+  if (phase === 'loading') {
     return (
       <PageContainer className="ys-job-loading">
         <ViewLoading
@@ -63,7 +65,7 @@ export default function JobDetailView() {
       </PageContainer>
     );
   }
-  if (loadPhase(jobQuery) === 'failed') {
+  if (phase === 'failed') {
     return (
       <PageContainer className="ys-job-load-failed">
         <PageHeader title={listedTitle ?? ''} onBack={() => void navigate(listPath)} />
