@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests of the Windows build that run on Linux: the unit tests under Wine, the executable's
 # resources and subsystem, a start without a WebView2 runtime (under Wine and Xvfb, portable
-# mode), the program end to end with the WebView2 runtime double, and the MSI installer. Usage: test-windows.sh <windows build folder>
+# mode), the program end to end with the WebView2 runtime double, and the MSI installer.
+# Usage: test-windows.sh <windows build folder>
 set -euo pipefail
 
 build=$(cd "${1:-build/windows}" && pwd)
