@@ -16,7 +16,7 @@ flags=(-std=c++2b -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
        -I"$root" -include "$root/web_update/fuzz/expected_compat.hpp"
        $(pkg-config --cflags libsodium libzip))
 libs=($(pkg-config --libs libsodium libzip))
-sources=(state_file semver signature extract file_io)
+sources=(state_file semver signature extract bundle_path file_io)
 
 # The module's sources once, then each target against them.
 objects=()
