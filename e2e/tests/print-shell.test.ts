@@ -62,7 +62,9 @@ beforeAll(async () => {
   });
   await waitForBridge(shell);
   await shell.execute("localStorage.setItem('corvane-theme', JSON.stringify('dark'));");
-  await shell.execute('location.reload();');
+  // The old document still answers until the reload replaces it: wait for a new one.
+  await shell.execute('window.__beforeReload = true; location.reload();');
+  await shell.waitFor<boolean>('return window.__beforeReload !== true;');
   await waitForBridge(shell);
   await shell.execute(await bundlePrintFlow());
 }, 1_800_000);
