@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { defineConfig } from 'vitest/config';
+import { fontPreloads } from './assets/fonts/fontPreloadPlugin.ts';
 import { firstScreen } from './boot/firstScreenPlugin.ts';
 import { dxfFonts } from './viewers/dxf/build/dxfFontsPlugin.ts';
 
@@ -17,7 +18,7 @@ function uiKitLabel(): string {
 export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
-  plugins: [react(), firstScreen(), dxfFonts()],
+  plugins: [react(), firstScreen(), fontPreloads(), dxfFonts()],
   define: {
     __UI_KIT__: JSON.stringify(uiKitLabel()),
   },

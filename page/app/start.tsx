@@ -1,10 +1,6 @@
 // Page start-up. The order matters: texts before anything renders, the backend client
 // before the session restore, the chrome mode and theme before the first paint of the root.
 import '@mantine/core/styles.css';
-import '@fontsource/inter/400.css';
-import '@fontsource/inter/500.css';
-import '@fontsource/inter/600.css';
-import '@fontsource/inter/700.css';
 import '@fontsource/jetbrains-mono/400.css';
 import '../assets/corvane.css';
 import { createRoot } from 'react-dom/client';
