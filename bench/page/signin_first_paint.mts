@@ -78,13 +78,10 @@ const watchScreen = (selector: string) => `
   });
   let splashPainted = null;
   painted('boot-splash').then((time) => (splashPainted = time));
-  // When each web font face finished loading, and whether text waits for it (block) or is
-  // drawn in a fall-back face meanwhile and then drawn again (any other display).
+  // When each web font face finished loading and how its text is drawn until then.
   const fontsDone = [];
   document.fonts.addEventListener('loadingdone', (event) => {
-    for (const face of event.fontfaces) {
-      fontsDone.push({ at: event.timeStamp, swaps: face.display !== 'block' });
-    }
+    for (const face of event.fontfaces) fontsDone.push({ at: event.timeStamp, display: face.display });
   });
   const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
   window.screenPainted = painted('screen-heading').then(async (time) => {
@@ -92,8 +89,17 @@ const watchScreen = (selector: string) => `
     await frame();
     await frame();
     await document.fonts.ready;
-    const swapped = fontsDone.some((done) => done.swaps && done.at > time);
-    return { time, swapped, otherScreen: splashPainted !== null && splashPainted <= time };
+    // A face that arrives after the screen's first paint changes text already on the screen:
+    // drawn in a fall-back face and then in its own (swap), or left out and then drawn (block;
+    // optional within its short block period).
+    const late = fontsDone.filter((done) => done.at > time);
+    return {
+      time,
+      swapped: late.some((done) => done.display !== 'block' && done.display !== 'optional'),
+      lateText: late.length > 0,
+      fontLag: Math.max(0, ...late.map((done) => done.at - time)),
+      otherScreen: splashPainted !== null && splashPainted <= time,
+    };
   });
   // Watches until the heading is tagged and the splash is tagged or the document parsed, so
   // that it costs the page nothing once the page renders on its own.
@@ -114,6 +120,8 @@ const watchScreen = (selector: string) => `
 interface Paint {
   time: number;
   swapped: boolean;
+  lateText: boolean;
+  fontLag: number;
   otherScreen: boolean;
 }
 
@@ -162,7 +170,11 @@ try {
   );
   if (process.env.BENCH_VERBOSE) {
     for (const [name, list] of Object.entries(runs)) {
-      const shown = list.map((run) => `${run.time.toFixed(0)}${run.swapped ? '*' : ''}`);
+      const shown = list.map(
+        (run) =>
+          `${run.time.toFixed(0)}${run.swapped ? '*' : ''}` +
+          (run.lateText ? `+${run.fontLag.toFixed(0)}` : ''),
+      );
       console.log(`  ${name}: ${shown.join(' ')}`);
     }
   }
