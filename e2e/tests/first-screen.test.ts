@@ -154,6 +154,43 @@ describe('the sign-in screen the document draws', () => {
     await context.close();
   });
 
+  it('has the faces its text is set in asked for from its head, each declared once', async () => {
+    // A face the screen draws that the head does not ask for is fetched only once layout finds
+    // its text, after the first paint; a second declaration of a face (start-up's style sheets)
+    // is a second face, loaded again and swapped in.
+    for (const storage of [{}, { 'corvane-locale': 'en' }]) {
+      const context = await contextWith(storage);
+      const page = await context.newPage();
+      await page.goto(hub.server.url + '/');
+      // After the takeover: start-up and its style sheets are in and the page draws the screen.
+      await page.waitForFunction(() => !document.getElementById('first-screen'));
+      await page.waitForSelector('#signin-screen .ys-signin__title');
+      const fonts = await page.evaluate(async () => {
+        await document.fonts.ready;
+        const inter = [...document.fonts].filter((face) => face.family === 'Inter');
+        return {
+          preloaded: [...document.querySelectorAll<HTMLLinkElement>('link[rel=preload][as=font]')]
+            .map((link) => link.href)
+            .sort(),
+          fetched: performance
+            .getEntriesByType('resource')
+            .filter((entry) => /\.woff2?$/.test(entry.name))
+            .map((entry) => `${(entry as PerformanceResourceTiming).initiatorType} ${entry.name}`)
+            .sort(),
+          loaded: inter.filter((face) => face.status === 'loaded').length,
+          declared: inter.map((face) => `${face.weight} ${face.style} ${face.unicodeRange}`),
+        };
+      });
+      const where = JSON.stringify(storage);
+      expect(fonts.preloaded.length, where).toBeGreaterThan(0);
+      // Nothing fetched by the faces themselves, and every preloaded file drawn with.
+      expect(fonts.fetched, where).toEqual(fonts.preloaded.map((href) => `link ${href}`));
+      expect(fonts.loaded, where).toBe(fonts.preloaded.length);
+      expect(fonts.declared.length, where).toBe(new Set(fonts.declared).size);
+      await context.close();
+    }
+  });
+
   it('draws the form first and the hero, which is decoration, in a later frame', async () => {
     const context = await contextWith({});
     // Mutation callbacks run before every paint: the state noted when the heading first
