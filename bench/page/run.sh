@@ -5,7 +5,8 @@
 #   signin_first_paint navigation to the sign-in screen's first paint in Chromium, against the
 #                      same screen as the document's own copy with every script removed, served
 #                      by the same server (the bare static page it was measured against before
-#                      is shown beside it), with its font swaps and screens drawn before it
+#                      is shown beside it), with its font swaps, its text drawn after its first
+#                      paint and the screens drawn before it
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 names=(signin_payload signin_first_paint)

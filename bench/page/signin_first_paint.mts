@@ -14,7 +14,9 @@
 // is parsed tags the heading as it enters the document (before its first paint) and answers
 // its paint time; nothing polls the page while it loads. Each round also checks what the
 // program must not do on its way there: draw another screen first (the boot splash) or draw
-// the screen in one font and then another (a font file that arrives after the first paint).
+// the screen in one font and then another (a face with a fall-back that arrives after the first
+// paint). A face that waits for its file and arrives after the first paint is counted too, as
+// text drawn late: no swap, but text missing from the first frame.
 //
 // The browser is warmed up first (its first navigation pays for its own start), each
 // navigation gets a fresh context (empty cache, like a first start), the pages are measured in
@@ -160,12 +162,16 @@ try {
   }
   const time = (name: keyof typeof pages) => median(runs[name].map((run) => run.time));
   const [ours, copy, bare] = [time('ours'), time('copy'), time('bare')];
-  const swaps = runs.ours.filter((run) => run.swapped).length;
-  const otherScreens = runs.ours.filter((run) => run.otherScreen).length;
+  const count = (name: keyof typeof pages, seen: (run: Paint) => boolean) =>
+    `${runs[name].filter(seen).length}/${ROUNDS}`;
+  const swaps = count('ours', (run) => run.swapped);
+  const late = (name: keyof typeof pages) => count(name, (run) => run.lateText && !run.swapped);
+  const otherScreens = count('ours', (run) => run.otherScreen);
   console.log(
     `bench signin_first_paint: ${(ours / copy).toFixed(2)}x (${ours.toFixed(0)} ms vs ` +
-      `${copy.toFixed(0)} ms for the screen without script; font swaps ${swaps}/${ROUNDS}, ` +
-      `another screen first ${otherScreens}/${ROUNDS}; against the bare page ` +
+      `${copy.toFixed(0)} ms for the screen without script; font swaps ${swaps}, ` +
+      `text drawn late ${late('ours')} (without script ${late('copy')}), ` +
+      `another screen first ${otherScreens}; against the bare page ` +
       `${(ours / bare).toFixed(2)}x, ${bare.toFixed(0)} ms)`,
   );
   if (process.env.BENCH_VERBOSE) {
