@@ -16,5 +16,13 @@ function startUp() {
 
 // A frame callback runs just before a paint; a task queued from it runs after that paint.
 requestAnimationFrame(() => setTimeout(startUp, 0));
-// A window that is not shown yet gets no frames; start-up must not wait for it to be shown.
-setTimeout(startUp, 250);
+// A window that is not shown (not yet, or minimised) gets no frames, and its document is hidden:
+// start-up must not wait for it to be shown. A short timer instead would start it before the
+// first paint whenever that paint is slow, on a busy machine, and the two would share the cores.
+const startUpIfHidden = () => {
+  if (document.visibilityState === 'hidden') startUp();
+};
+startUpIfHidden();
+document.addEventListener('visibilitychange', startUpIfHidden);
+// The last resort, for a web view that neither draws nor says that it is hidden.
+setTimeout(startUp, 2000);
