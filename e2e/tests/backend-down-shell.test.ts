@@ -6,6 +6,7 @@ import net from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { en } from '../../page/i18n/locales/en.ts';
 import { DetailHub } from '../support/detail-hub.ts';
+import { loadingViews, type ViewCase } from '../support/loading-views.ts';
 import { makeShellHome, waitForBridge } from '../support/shell-bridge.ts';
 import { reloadWith, startDefaultBackend, type DefaultBackend } from '../support/shell-page.ts';
 import { ShellSession } from '../support/webdriver.ts';
@@ -30,43 +31,17 @@ afterAll(async () => {
   await hub?.stop();
 });
 
-/** A view, what it shows when it failed, and what it must never show instead. */
-const VIEWS: [string, { path: () => string; failed: string; retry: string; never: string[] }][] = [
-  [
-    'job list',
-    {
-      path: () => '/jobs',
-      failed: '#jobs-load-failed',
-      retry: '#jobs-retry-btn',
-      never: ['#jobs-empty'],
-    },
-  ],
-  [
-    'job detail',
-    {
-      path: () => `/jobs/${jobId}`,
-      failed: '#job-load-failed',
-      retry: '#job-retry-btn',
-      never: ['.ys-job-not-found'],
-    },
-  ],
-  [
-    'new job',
-    {
-      path: () => '/jobs/new',
-      failed: '#new-job-load-failed',
-      retry: '#new-job-retry-btn',
-      never: ['#new-job-form', '#new-job-no-agents'],
-    },
-  ],
-];
+// The shell's fetch fails the same way for every view: three of them stand for all.
+const VIEWS = loadingViews(() => jobId).filter(([name]) =>
+  ['job list', 'job detail', 'new job'].includes(name),
+);
 
 /**
  * Opens the view in a new document (nothing cached: the document starts on another view) and
  * gives what showed and how soon, in the page's own clock, after the move to the view (when its
  * requests start).
  */
-async function openFailing(view: (typeof VIEWS)[number][1]) {
+async function openFailing(view: ViewCase) {
   await shell.command('POST', '/url', { url: 'corvane://localhost/workers' });
   await shell.waitFor<boolean>("return !!document.getElementById('side-menu');", 30_000);
   const seconds = await shell.executeAsync<number>(
