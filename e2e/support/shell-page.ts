@@ -47,6 +47,8 @@ export interface StoredChoices {
   locale?: 'en' | 'zh-CN';
   /** The session to keep (signed in), or null for signed out. */
   session?: string | null;
+  /** Whether the side rail stays open. */
+  menuPinned?: boolean;
 }
 
 /** Stores the choices and loads the page again, as a new start of the app with them would. */
@@ -55,6 +57,9 @@ export async function reloadWith(shell: ShellSession, choices: StoredChoices): P
     `const [choices] = arguments;
      if (choices.theme) localStorage.setItem('corvane-theme', JSON.stringify(choices.theme));
      if (choices.locale) localStorage.setItem('corvane-locale', choices.locale);
+     if (choices.menuPinned !== undefined) {
+       localStorage.setItem('corvane-menu-pinned', JSON.stringify(choices.menuPinned));
+     }
      if (choices.session === null) localStorage.removeItem('corvane-auth');
      else if (choices.session) localStorage.setItem('corvane-auth', choices.session);
      // The old document still answers until the reload replaces it: the mark tells them apart.

@@ -1,8 +1,8 @@
 // Every view in the real shell window (WebKitGTK under Xvfb), in both themes and languages, at
-// 1280 px and at the 960 px minimum: axe's WCAG 2.1 A/AA audit finds no serious or critical
-// fault, and no control label is cut or wrapped. The same checks as in Chromium, on what
-// WebKit draws with the shell's own fonts. One shell serves the walk: the stored choices take
-// effect on a reload, and the window is resized in place.
+// 1280 px and at the 960 px minimum, with the side rail pinned and not: axe's WCAG 2.1 A/AA
+// audit finds no serious or critical fault, and no control label is cut or wrapped. The same
+// checks as in Chromium, on what WebKit draws with the shell's own fonts. One shell serves the
+// walk: the stored choices take effect on a reload, and the window is resized in place.
 import axe from 'axe-core';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { seedViews, walkViews, type SeededViews, type WalkView } from '../support/seeded-views.ts';
@@ -97,7 +97,9 @@ it('has no serious accessibility fault and no cut or wrapped label in any view, 
         await resizeWindow(shell, size);
         faults.push(...(await check(`sign-in ${theme} ${locale} ${size.width}`)));
       }
-      await reloadWith(shell, { session: hub.adminSession });
+      // The rail pinned open in one theme, collapsed in the other: each language and size is
+      // seen both ways.
+      await reloadWith(shell, { session: hub.adminSession, menuPinned: theme === 'dark' });
       await shell.waitFor<boolean>("return !!document.getElementById('side-menu');", 30_000);
       for (const size of SIZES) {
         await resizeWindow(shell, size);
