@@ -7,83 +7,12 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
 import { useHub } from '../support/hub.ts';
+import { loadingViews, type ViewCase } from '../support/loading-views.ts';
 
 const hub = useHub({ invitations: 1, signedInTab: { path: '/' } });
 let jobId = '';
 
-/** A view, what it shows when it failed, and what it must never show instead. */
-interface ViewCase {
-  path: () => string;
-  failed: string;
-  retry: string;
-  never: string[];
-}
-
-const VIEWS: [string, ViewCase][] = [
-  [
-    'dashboard',
-    {
-      path: () => '/',
-      failed: '#dash-load-failed',
-      retry: '#dash-retry-btn',
-      never: ['#dash-empty'],
-    },
-  ],
-  [
-    'job list',
-    {
-      path: () => '/jobs',
-      failed: '#jobs-load-failed',
-      retry: '#jobs-retry-btn',
-      never: ['#jobs-empty'],
-    },
-  ],
-  [
-    'job detail',
-    {
-      path: () => `/jobs/${jobId}`,
-      failed: '#job-load-failed',
-      retry: '#job-retry-btn',
-      never: ['.ys-job-not-found'],
-    },
-  ],
-  [
-    'workers',
-    {
-      path: () => '/workers',
-      failed: '#workers-load-failed',
-      retry: '#workers-retry-btn',
-      never: ['#workers-empty'],
-    },
-  ],
-  [
-    'new job',
-    {
-      path: () => '/jobs/new',
-      failed: '#new-job-load-failed',
-      retry: '#new-job-retry-btn',
-      never: ['#new-job-form', '#new-job-no-agents'],
-    },
-  ],
-  [
-    "settings' display name",
-    {
-      path: () => '/settings',
-      failed: '#settings-profile-load-failed',
-      retry: '#settings-profile-retry-btn',
-      never: ['#settings-display-name-input'],
-    },
-  ],
-  [
-    "settings' invitation codes",
-    {
-      path: () => '/settings',
-      failed: '#invites-load-failed',
-      retry: '#invites-retry-btn',
-      never: ['#invite-list-empty', '#invite-list'],
-    },
-  ],
-];
+const VIEWS = loadingViews(() => jobId);
 
 /**
  * Opens a path afresh (nothing cached) and gives the seconds from the page's load (when its

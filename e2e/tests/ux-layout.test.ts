@@ -7,6 +7,7 @@ import type { Locator, Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { DetailHub } from '../support/detail-hub.ts';
 import { navigate, signIn, useHub } from '../support/hub.ts';
+import { labelFaultsInPage } from '../support/view-checks.ts';
 
 const WINDOW = { width: 960, height: 640 };
 const hub = useHub({ signedInTab: { path: '/jobs', context: { viewport: WINDOW } } });
@@ -263,90 +264,8 @@ describe('job list', () => {
   });
 });
 
-/**
- * Control labels that are cut (their text overflows the box) or wrapped (over more than one
- * line), and placeholders wider than their field. Names of files and jobs are data, cut with an
- * ellipsis and a tooltip by design; they are not looked at.
- */
-function labelFaults(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const faults: string[] = [];
-    const describe = (el: Element) =>
-      `${el.tagName.toLowerCase()}${el.id ? '#' + el.id : ''} "${el.textContent?.trim().slice(0, 40)}"`;
-    // The most lines any block of the element spreads its text over (a tile's label, value and
-    // caption are blocks of their own, each on one line).
-    const lines = (el: Element) => {
-      const bottoms = new Map<Element, number[]>();
-      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        if (!node.textContent?.trim()) continue;
-        let block = node.parentElement!;
-        while (block !== el && /^(inline|contents)/.test(getComputedStyle(block).display)) {
-          block = block.parentElement!;
-        }
-        const range = document.createRange();
-        range.selectNodeContents(node);
-        const list = bottoms.get(block) ?? [];
-        for (const rect of range.getClientRects()) if (rect.width > 0) list.push(rect.bottom);
-        bottoms.set(block, list);
-      }
-      let most = 0;
-      for (const list of bottoms.values()) {
-        list.sort((a, b) => a - b);
-        const count = list.filter((bottom, i) => i === 0 || bottom - list[i - 1]! > 6).length;
-        most = Math.max(most, count);
-      }
-      return most;
-    };
-    const cut = (el: Element) =>
-      [el, ...el.querySelectorAll('*')].some(
-        (part) =>
-          part instanceof HTMLElement &&
-          part.textContent?.trim() &&
-          getComputedStyle(part).overflowX !== 'visible' &&
-          part.scrollWidth > part.clientWidth + 1,
-      );
-    const controls = document.querySelectorAll(
-      [
-        'button',
-        '[role="tab"]',
-        '.mantine-Badge-root',
-        '.ys-row-pill',
-        '.mantine-Chip-label',
-        'th',
-        '.ys-job-table td:not(:first-child)',
-        '.ys-invite-table td:not(.ys-invite-note)',
-        '.ys-kv-list td',
-        '.ys-artifact-row__meta',
-        '.ys-page-header__title',
-        '.mantine-Card-root .mantine-Title-root',
-      ].join(', '),
-    );
-    for (const el of controls) {
-      if (!el.checkVisibility({ visibilityProperty: true }) || !el.textContent?.trim()) continue;
-      if (el.closest('.ys-tab--file, .ys-artifact-row__name, .ys-job-table__title')) continue;
-      if (el.matches('.ys-page-header__title')) continue;
-      // Texts kept for assistive technology only are clipped on purpose.
-      if (el.querySelector('.mantine-VisuallyHidden-root')) continue;
-      // The collapsed rail shows icons only; its labels are hidden on purpose.
-      if (el.closest('#side-menu[data-expanded="false"]')) continue;
-      if (cut(el)) faults.push(`cut: ${describe(el)}`);
-      if (lines(el) > 1) faults.push(`wrapped: ${describe(el)}`);
-    }
-    const canvas = document.createElement('canvas').getContext('2d')!;
-    for (const input of document.querySelectorAll<HTMLInputElement>('input[placeholder]')) {
-      if (!input.checkVisibility() || !input.placeholder) continue;
-      const style = getComputedStyle(input);
-      canvas.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-      const room =
-        input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      if (canvas.measureText(input.placeholder).width > room + 1) {
-        faults.push(`placeholder cut: #${input.id} "${input.placeholder}"`);
-      }
-    }
-    return faults;
-  });
-}
+/** Cut or wrapped control labels of the view on screen. */
+const labelFaults = (page: Page) => page.evaluate(labelFaultsInPage);
 
 describe('every view at the smallest window', () => {
   it('cuts and wraps no control label in either language, with the rail pinned or not', async () => {

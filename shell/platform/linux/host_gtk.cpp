@@ -435,6 +435,23 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
+// The web view shows the page's notifications through the desktop's notification service and
+// routes a click back to the page, whose window.focus() does not raise a toplevel window: the
+// click brings the window forward here (out of the taskbar too), and the page shows what the
+// notification was about.
+void on_notification_clicked(WebKitNotification*, gpointer window) {
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (GTK_IS_WINDOW(window)) {
+    g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked), window,
+                            static_cast<GConnectFlags>(0));
+  }
+  return FALSE;
+}
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<RunState*>(data)->view;
 }
@@ -517,6 +534,7 @@ std::expected<int, HostFailure> run(HostOptions options,
   g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), state.get());
   g_signal_connect(state->view, "permission-request", G_CALLBACK(on_permission_request),
                    state.get());
+  g_signal_connect(state->view, "show-notification", G_CALLBACK(on_show_notification), nullptr);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), state.get());
   g_signal_connect(state->view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
