@@ -1,7 +1,7 @@
 // What a view shows in place of its data while the data loads, and when loading it failed.
 import { Button, Card, Skeleton, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { describeError } from '../i18n/errorDescription';
+import { describeError, type KindTexts } from '../i18n/errorDescription';
 import { ErrorDetails } from './ErrorDetails';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from './icons';
@@ -73,15 +73,18 @@ export function LoadingCards({
  */
 export function ErrorText({
   error,
+  ownTexts,
   align,
   className,
 }: {
   error: unknown;
+  /** The place's own sentences for some kinds (see `describeError`). */
+  ownTexts?: KindTexts;
   align?: 'center';
   className?: string;
 }) {
   useTexts(); // redraws the text when the language changes
-  const { text, details } = describeError(error);
+  const { text, details } = describeError(error, ownTexts);
   return (
     <div className={className} style={{ textAlign: align }}>
       <Text size="sm" className="ys-error-text">
