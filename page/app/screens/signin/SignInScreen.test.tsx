@@ -62,14 +62,14 @@ describe('sign-up failures', () => {
     [
       'a refusal of the service',
       { status: 400, body: { code: 400, error_code: 'signup_refused', msg: 'code used up' } },
-      'en',
+      'en' as const,
       'Sign-up failed; check that the invitation code is still valid',
       'code used up',
     ],
     [
       'an unreachable server',
       'unreachable' as const,
-      'zh-CN',
+      'zh-CN' as const,
       '无法连接服务器。请检查网络连接后重试。',
       'Failed to fetch',
     ],
