@@ -27,43 +27,26 @@ export function LoadingRows({ rows = 5, id }: { rows?: number; id?: string }) {
 
 /**
  * A whole view still loading: its header when the view already knows it (else a placeholder
- * line), then placeholder rows in a card, the same look in every view.
+ * line), then the loading card, the same look in every view.
  */
 export function ViewLoading({ header, id }: { header?: ReactNode; id?: string }) {
   return (
     <>
       {header ?? <Skeleton height={32} width="40%" mb="1.5rem" radius="sm" />}
-      <Card withBorder>
-        <LoadingRows id={id} />
-      </Card>
+      <LoadingCard id={id} />
     </>
   );
 }
 
-/** Placeholder cards for grids still loading. */
-export function LoadingCards({
-  count = 3,
-  height = 160,
-  className,
-  id,
-}: {
-  count?: number;
-  height?: number;
-  className?: string;
-  id?: string;
-}) {
-  const { t } = useTexts();
+/**
+ * The body of a view still loading, under a header it draws itself: placeholder rows in a
+ * card, whatever shape (tiles, a grid of cards) the data will take.
+ */
+export function LoadingCard({ id }: { id?: string }) {
   return (
-    <div
-      id={id}
-      className={`ys-loading ${className ?? ''}`}
-      aria-busy="true"
-      aria-label={t('common.loading')}
-    >
-      {Array.from({ length: count }, (_, index) => (
-        <Skeleton key={index} height={height} radius="sm" />
-      ))}
-    </div>
+    <Card withBorder>
+      <LoadingRows id={id} />
+    </Card>
   );
 }
 
