@@ -2,9 +2,12 @@
 // real backend client renews the token before each data request, retrying for up to 30 s. A
 // view must still hear within the request limit that its data is not coming, and never get the
 // empty answer the backend gives the anonymous role in its place.
+import { QueryClient } from '@tanstack/react-query';
+import { createStore } from 'jotai';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { errorKind } from '../i18n/errorDescription';
 import { AUTH_STORAGE_KEY, createBackendClient } from './client';
+import { followSession, sessionAtom, sessionReadyAtom } from './session';
 import { ANSWER_TIMEOUT_MS } from './timedFetch';
 
 const SETTINGS = { url: 'http://backend.test', publishableKey: 'k'.repeat(46) };
@@ -95,4 +98,24 @@ describe('a data request with an expired session', () => {
     expect(errorKind(error)).toBe('unreachable');
     expect(dataRequests).toEqual([]);
   });
+});
+
+describe('restoring an expired session at page start', () => {
+  it.each(['stalls', 'refuses'] as const)(
+    'while the auth service %s, signs in with the stored session within the limit',
+    async (token) => {
+      backendWhoseAuth(token);
+      const store = createStore();
+      const stop = followSession(createBackendClient(SETTINGS), store, new QueryClient());
+      await vi.advanceTimersByTimeAsync(ANSWER_TIMEOUT_MS - 1);
+      expect(store.get(sessionReadyAtom)).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(store.get(sessionReadyAtom)).toBe(true);
+      expect(store.get(sessionAtom)?.access_token).toBe('expired-access-token');
+      // The renewal's retries end without an answer: the session stays, no sign-in screen.
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(store.get(sessionAtom)?.user.id).toBe('u1');
+      stop();
+    },
+  );
 });
