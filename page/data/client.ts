@@ -6,6 +6,7 @@ import {
   MISSING_KEY_WARNING,
   type BackendSettings,
 } from './config';
+import { followSessionWaits, sessionWithin } from './sessionWaits';
 import { ANSWER_TIMEOUT_MS, timedFetch } from './timedFetch';
 
 export const AUTH_STORAGE_KEY = 'corvane-auth';
@@ -39,18 +40,22 @@ export function createBackendClient(
  * A data request (REST, storage) first waits for the session's access token, which the auth
  * client renews when it has expired, retrying a server that does not answer for up to 30 s.
  * The transport's limit starts only after that. So the limit is set around the whole request
- * here, the wait for the token included, and a request whose token could not be renewed fails
- * with that failure: the auth client would send it on with the anonymous key, and a view would
- * take the empty answer the backend gives the anonymous role for "nothing there".
+ * here, the wait for the token included (counted from when the page began to wait for it, so
+ * a request made late in a long renewal fails at once), and a request whose token could not be
+ * renewed fails with that failure: the auth client would send it on with the anonymous key,
+ * and a view would take the empty answer the backend gives the anonymous role for "nothing
+ * there".
  */
 export function limitDataRequests(
   client: SupabaseClient,
   limitMs: number = ANSWER_TIMEOUT_MS,
 ): void {
+  const waitingSince = followSessionWaits(client);
   const withRenewedSession =
     (send: typeof fetch): typeof fetch =>
     async (input, init) => {
-      const { error } = await client.auth.getSession();
+      const since = waitingSince() ?? Date.now();
+      const { error } = await sessionWithin(client.auth.getSession(), since, limitMs);
       if (error) throw error;
       return send(input, init);
     };

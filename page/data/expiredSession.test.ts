@@ -106,12 +106,17 @@ describe('restoring an expired session at page start', () => {
     async (token) => {
       backendWhoseAuth(token);
       const store = createStore();
-      const stop = followSession(createBackendClient(SETTINGS), store, new QueryClient());
+      const client = createBackendClient(SETTINGS);
+      const stop = followSession(client, store, new QueryClient());
       await vi.advanceTimersByTimeAsync(ANSWER_TIMEOUT_MS - 1);
       expect(store.get(sessionReadyAtom)).toBe(false);
       await vi.advanceTimersByTimeAsync(1);
       expect(store.get(sessionReadyAtom)).toBe(true);
       expect(store.get(sessionAtom)?.access_token).toBe('expired-access-token');
+      // The views then ask for their data: the renewal has been waited for long enough.
+      const jobs = read(client);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(errorKind((await jobs.result).error)).toBe('timeout');
       // The renewal's retries end without an answer: the session stays, no sign-in screen.
       await vi.advanceTimersByTimeAsync(60_000);
       expect(store.get(sessionAtom)?.user.id).toBe('u1');
