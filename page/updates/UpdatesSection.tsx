@@ -145,7 +145,7 @@ function ShellUpdates({
         {error !== null && (
           <Alert color="yellow" variant="light" role="alert" className="ys-update-failed">
             {/* What happened in plain words; the failures' own texts for support under it. */}
-            <Text size="sm">
+            <Text size="sm" className="ys-error-text">
               {t('updates.failed', { message: errorKindText(state.errorKind ?? errorKind(error)) })}
             </Text>
             <ErrorDetails details={error} />
