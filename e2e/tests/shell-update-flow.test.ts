@@ -222,15 +222,18 @@ describe('web updates published to the bucket', () => {
     try {
       await publish(['--web-version', '0.5.0'], otherKey);
       await checkNow(s);
-      expect(await text(s, '.ys-update-failed')).toBe(
-        "Checking or downloading updates failed: the bundle's signature is invalid",
+      expect(await text(s, '.ys-update-failed .ys-error-text')).toBe(
+        'Checking or downloading updates failed: The request could not be completed. Try again, or pass the details on to support.',
+      );
+      expect(await text(s, '.ys-update-failed .ys-error-details')).toBe(
+        "the bundle's signature is invalid",
       );
 
       await publish(['--web-version', '0.5.1']);
       await rewriteWebManifest({ version: '0.5.0' });
       await checkNow(s);
-      expect(await text(s, '.ys-update-failed')).toBe(
-        'Checking or downloading updates failed: the bundle was signed for 0.5.1, not 0.5.0',
+      expect(await text(s, '.ys-update-failed .ys-error-details')).toBe(
+        'the bundle was signed for 0.5.1, not 0.5.0',
       );
     } finally {
       rmSync(keys, { recursive: true, force: true });

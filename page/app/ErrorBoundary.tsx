@@ -1,8 +1,8 @@
 // Catches render errors below it and shows what went wrong with one way out.
-import { Button, Code, Stack, Title } from '@mantine/core';
+import { Button, Stack, Title } from '@mantine/core';
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { t } from '../i18n/i18n';
-import { errorText } from '../i18n/format';
+import { ErrorText } from '../kit/LoadStates';
 
 interface Props {
   children?: ReactNode;
@@ -38,9 +38,12 @@ export class ErrorBoundary extends Component<Props, State> {
     return (
       <Stack className="ys-error-panel" role="alert" p="xl" gap="md" align="flex-start">
         <Title order={3}>{t('common.error')}</Title>
-        <Code block className="ys-error-panel__message">
-          {errorText(this.state.error)}
-        </Code>
+        {/* A fault of the page itself is no failed request: it says so, unless it was one. */}
+        <ErrorText
+          error={this.state.error}
+          ownTexts={{ other: t('common.crashed') }}
+          className="ys-error-panel__message"
+        />
         <Button onClick={this.recover}>
           {retry ? (this.props.retryLabel ?? t('common.retry')) : t('updates.reloadNow')}
         </Button>

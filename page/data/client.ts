@@ -6,7 +6,8 @@ import {
   MISSING_KEY_WARNING,
   type BackendSettings,
 } from './config';
-import { timedFetch } from './timedFetch';
+import { followSessionWaits, sessionWithin } from './sessionWaits';
+import { ANSWER_TIMEOUT_MS, timedFetch } from './timedFetch';
 
 export const AUTH_STORAGE_KEY = 'corvane-auth';
 
@@ -31,7 +32,38 @@ export function createBackendClient(
     global: { fetch: transport },
   });
   withoutReadRetries(client);
+  limitDataRequests(client);
   return client;
+}
+
+/**
+ * A data request (REST, storage) first waits for the session's access token, which the auth
+ * client renews when it has expired, retrying a server that does not answer for up to 30 s.
+ * The transport's limit starts only after that. So the limit is set around the whole request
+ * here, the wait for the token included (counted from when the page began to wait for it, so
+ * a request made late in a long renewal fails at once), and a request whose token could not be
+ * renewed fails with that failure: the auth client would send it on with the anonymous key,
+ * and a view would take the empty answer the backend gives the anonymous role for "nothing
+ * there".
+ */
+export function limitDataRequests(
+  client: SupabaseClient,
+  limitMs: number = ANSWER_TIMEOUT_MS,
+): void {
+  const waitingSince = followSessionWaits(client);
+  const withRenewedSession =
+    (send: typeof fetch): typeof fetch =>
+    async (input, init) => {
+      const since = waitingSince() ?? Date.now();
+      const { error } = await sessionWithin(client.auth.getSession(), since, limitMs);
+      if (error) throw error;
+      return send(input, init);
+    };
+  // supabase-js hands these settings on to neither client; both read `fetch` for every request.
+  const parts = client as unknown as Record<'rest' | 'storage', { fetch?: typeof fetch }>;
+  for (const part of [parts.rest, parts.storage]) {
+    if (part.fetch) part.fetch = timedFetch(limitMs, withRenewedSession(part.fetch));
+  }
 }
 
 /**

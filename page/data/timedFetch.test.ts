@@ -37,25 +37,57 @@ describe('timedFetch', () => {
     expect(signals[0]?.aborted).toBe(true);
   });
 
-  it('hands on an answer that comes in time, and never limits a file upload', async () => {
+  it('hands on an answer that comes in time, and limits only the wait for it', async () => {
     vi.useFakeTimers();
-    const answer = new Response('[]');
+    // The answer starts at once and its body keeps coming long after the limit.
+    let push: (text: string) => void = () => undefined;
+    let end: () => void = () => undefined;
+    const body = new ReadableStream<Uint8Array>({
+      start(controller) {
+        push = (text) => controller.enqueue(new TextEncoder().encode(text));
+        end = () => controller.close();
+      },
+    });
     vi.stubGlobal(
       'fetch',
-      vi.fn(async () => answer),
+      vi.fn(async () => new Response(body)),
     );
-    await expect(timedFetch(1000)('http://backend.test/rest/v1/jobs')).resolves.toBe(answer);
+    const answer = await timedFetch(1000)('http://backend.test/storage/v1/object/b/big.step');
+    const reading = answer.text();
+    for (const part of ['a', 'b', 'c']) {
+      await vi.advanceTimersByTimeAsync(5_000);
+      push(part);
+    }
+    end();
+    await expect(reading).resolves.toBe('abc');
+  });
 
+  it.each([
+    ['a read', undefined, 1000],
+    ['a short JSON write', JSON.stringify({ p_code: 'ABC' }), 1000],
+    ['an upload of 1 MiB', new Blob([new Uint8Array(1 << 20)]), 1000 + 32_000],
+    [
+      'an upload of 320 KiB in a form',
+      (() => {
+        const form = new FormData();
+        form.append('', new Blob([new Uint8Array(320 * 1024)]));
+        return form;
+      })(),
+      1000 + 10_000,
+    ],
+  ])('gives %s the time to send its body, and no more, before it fails', async (...row) => {
+    const [, body, allowedMs] = row;
+    vi.useFakeTimers();
     const { signals } = hungServer();
-    const upload = timedFetch(1000)('http://backend.test/storage/v1/object/job-artifacts/a', {
-      method: 'POST',
-      body: new Blob(['x'.repeat(64)]),
-    });
-    let settled = false;
-    void upload.finally(() => (settled = true)).catch(() => undefined);
-    await vi.advanceTimersByTimeAsync(60_000);
-    expect(settled).toBe(false);
-    expect(signals).toHaveLength(0);
+    const outcome = timedFetch(1000)('http://backend.test/storage/v1/object/b/a', {
+      method: body === undefined ? 'GET' : 'POST',
+      body,
+    }).catch((e: unknown) => e);
+    await vi.advanceTimersByTimeAsync(allowedMs - 1);
+    expect(signals[0]?.aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await outcome).toBeInstanceOf(RequestTimeout);
+    expect(signals[0]?.aborted).toBe(true);
   });
 
   it("ends the request when the caller's signal aborts", async () => {

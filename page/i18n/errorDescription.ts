@@ -113,9 +113,15 @@ export function errorKindText(kind: ErrorKind): string {
   return t(`common.errors.${kind}`);
 }
 
-export function describeError(error: unknown): ErrorDescription {
+/**
+ * A place's own sentences for some kinds, in place of the general ones: a refused sign-up says
+ * what a refusal there most likely means, a crash that it was not a request that failed.
+ */
+export type KindTexts = Partial<Record<ErrorKind, string>>;
+
+export function describeError(error: unknown, ownTexts: KindTexts = {}): ErrorDescription {
   const kind = errorKind(error);
-  const text = errorKindText(kind);
+  const text = ownTexts[kind] ?? errorKindText(kind);
   const raw = error === null || error === undefined ? '' : errorText(error).trim();
   return { kind, text, details: raw === text ? '' : raw };
 }

@@ -31,9 +31,9 @@ describe('text tables', () => {
   const zhKeys = leafKeys(zhCN as unknown as Tree);
   const enKeys = leafKeys(en as unknown as Tree);
 
-  it('hold the same 400 keys in 19 groups in both languages', () => {
+  it('hold the same 403 keys in 19 groups in both languages', () => {
     expect(enKeys.sort()).toEqual([...zhKeys].sort());
-    expect(zhKeys).toHaveLength(400);
+    expect(zhKeys).toHaveLength(403);
     expect(Object.keys(zhCN)).toHaveLength(19);
     expect(new Set(zhKeys.map((k) => k.split('.')[0])).size).toBe(19);
   });

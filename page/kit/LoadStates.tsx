@@ -1,7 +1,7 @@
 // What a view shows in place of its data while the data loads, and when loading it failed.
 import { Button, Card, Skeleton, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { describeError } from '../i18n/errorDescription';
+import { describeError, type KindTexts } from '../i18n/errorDescription';
 import { ErrorDetails } from './ErrorDetails';
 import { useTexts } from '../i18n/useTexts';
 import { Icon } from './icons';
@@ -27,43 +27,26 @@ export function LoadingRows({ rows = 5, id }: { rows?: number; id?: string }) {
 
 /**
  * A whole view still loading: its header when the view already knows it (else a placeholder
- * line), then placeholder rows in a card, the same look in every view.
+ * line), then the loading card, the same look in every view.
  */
 export function ViewLoading({ header, id }: { header?: ReactNode; id?: string }) {
   return (
     <>
       {header ?? <Skeleton height={32} width="40%" mb="1.5rem" radius="sm" />}
-      <Card withBorder>
-        <LoadingRows id={id} />
-      </Card>
+      <LoadingCard id={id} />
     </>
   );
 }
 
-/** Placeholder cards for grids still loading. */
-export function LoadingCards({
-  count = 3,
-  height = 160,
-  className,
-  id,
-}: {
-  count?: number;
-  height?: number;
-  className?: string;
-  id?: string;
-}) {
-  const { t } = useTexts();
+/**
+ * The body of a view still loading, under a header it draws itself: placeholder rows in a
+ * card, whatever shape (tiles, a grid of cards) the data will take.
+ */
+export function LoadingCard({ id }: { id?: string }) {
   return (
-    <div
-      id={id}
-      className={`ys-loading ${className ?? ''}`}
-      aria-busy="true"
-      aria-label={t('common.loading')}
-    >
-      {Array.from({ length: count }, (_, index) => (
-        <Skeleton key={index} height={height} radius="sm" />
-      ))}
-    </div>
+    <Card withBorder>
+      <LoadingRows id={id} />
+    </Card>
   );
 }
 
@@ -73,15 +56,18 @@ export function LoadingCards({
  */
 export function ErrorText({
   error,
+  ownTexts,
   align,
   className,
 }: {
   error: unknown;
+  /** The place's own sentences for some kinds (see `describeError`). */
+  ownTexts?: KindTexts;
   align?: 'center';
   className?: string;
 }) {
   useTexts(); // redraws the text when the language changes
-  const { text, details } = describeError(error);
+  const { text, details } = describeError(error, ownTexts);
   return (
     <div className={className} style={{ textAlign: align }}>
       <Text size="sm" className="ys-error-text">

@@ -63,7 +63,7 @@ export function AccountPanel() {
           >
             <TextInput
               id="settings-display-name-input"
-              placeholder="e.g. Alice"
+              placeholder={t('auth.displayNamePlaceholder')}
               value={name}
               onChange={(event) => setName(event.currentTarget.value)}
             />

@@ -7,7 +7,7 @@ import { act, render } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
 import type { ReactElement } from 'react';
 import { MemoryRouter } from 'react-router-dom';
-import { vi } from 'vitest';
+import { expect, vi } from 'vitest';
 import { sessionAtom } from '../data/session';
 
 export function showSignedIn(view: ReactElement) {
@@ -32,3 +32,12 @@ export async function outlastClientRetries() {
 }
 
 export const present = (id: string) => document.getElementById(id) !== null;
+
+/**
+ * A view's loading placeholder is the one every view shows: placeholder rows in a card, and
+ * nothing else loading beside it.
+ */
+export function expectTheLoadingLook(id: string) {
+  expect(document.getElementById(id)?.closest('.mantine-Card-root')).not.toBeNull();
+  expect(document.querySelectorAll('.ys-loading')).toHaveLength(1);
+}

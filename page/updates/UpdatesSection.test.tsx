@@ -81,18 +81,35 @@ describe('UpdatesSection', () => {
     expect(shell.called('web_update_reset')).toHaveLength(1);
   });
 
-  it('shows both failures in one warning bar and no up-to-date line', () => {
+  it('shows both failures in one warning bar, in plain words first, and no up-to-date line', () => {
     show({
       status: builtInStatus(),
       lastChecked: Date.now(),
       error: 'invalid update URL: x; update check failed (500)',
+      errorKind: 'other',
     });
     const bars = screen.getAllByRole('alert');
     expect(bars).toHaveLength(1);
-    expect(bars[0]).toHaveTextContent(
-      'Checking or downloading updates failed: invalid update URL: x; update check failed (500)',
+    const [plain, details] = [...bars[0]!.querySelectorAll('p')].map((p) => p.textContent);
+    expect(plain).toBe(
+      'Checking or downloading updates failed: The request could not be completed. Try again, or pass the details on to support.',
     );
+    expect(details).toBe('invalid update URL: x; update check failed (500)');
     expect(screen.queryByText('You are up to date.')).toBeNull();
+  });
+
+  it('tells an unreachable update server in the language of the page', async () => {
+    await changeLanguage('zh-CN');
+    try {
+      show({ status: builtInStatus(), lastChecked: Date.now(), error: 'Load failed' });
+      const bar = screen.getByRole('alert');
+      expect(bar.querySelector('p')).toHaveTextContent(
+        '检查或下载更新失败：无法连接服务器。请检查网络连接后重试。',
+      );
+      expect(bar.querySelector('.ys-error-details')).toHaveTextContent(/^Load failed$/);
+    } finally {
+      await changeLanguage('en');
+    }
   });
 
   it('in the portable edition names the website and points to a new portable build', () => {

@@ -7,6 +7,8 @@ import { useEffect, type ReactNode } from 'react';
 import { inShell } from '../shell/bridge';
 import { formatAgo } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
+import { errorKind, errorKindText } from '../i18n/errorDescription';
+import { ErrorDetails } from '../kit/ErrorDetails';
 import { Icon } from '../kit/icons';
 import { useNow } from '../kit/useNow';
 import { restartApp } from './appUpdates';
@@ -142,7 +144,11 @@ function ShellUpdates({
         )}
         {error !== null && (
           <Alert color="yellow" variant="light" role="alert" className="ys-update-failed">
-            {t('updates.failed', { message: error })}
+            {/* What happened in plain words; the failures' own texts for support under it. */}
+            <Text size="sm" className="ys-error-text">
+              {t('updates.failed', { message: errorKindText(state.errorKind ?? errorKind(error)) })}
+            </Text>
+            <ErrorDetails details={error} />
           </Alert>
         )}
         {app.phase === 'available' && (

@@ -172,6 +172,7 @@ describe('a check', () => {
     expect(state().error).toBe(
       'invalid update URL: relative URL without a base; update check failed (500)',
     );
+    expect(state().errorKind).toBe('other');
     expect(state()).toMatchObject({ checking: false, app: { phase: 'idle' } });
     bucket.objects.delete('web/latest.json');
     shell.answers.delete('app_update_check');
@@ -237,6 +238,7 @@ describe('a check', () => {
     const { controller, state } = setup();
     await controller.check();
     expect(state().error).toMatch(message);
+    expect(state().errorKind).not.toBeNull();
     expect(state()).toMatchObject({ checking: false, web: { phase: 'idle' } });
     const reachedShell = name === 'a bundle the shell refuses';
     expect(shell.called('web_update_install')).toHaveLength(reachedShell ? 1 : 0);

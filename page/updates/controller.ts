@@ -4,10 +4,11 @@
 import { getDefaultStore } from 'jotai';
 import { inShell } from '../shell/bridge';
 import { invoke, type WebUpdateStatus } from '../shell/commands';
+import { errorKind } from '../i18n/errorDescription';
 import { errorText } from '../i18n/format';
 import { checkAppUpdate, installAppUpdate } from './appUpdates';
 import { UPDATE_ENDPOINTS, type UpdateEndpoints } from './endpoints';
-import { atomUpdateStore, type UpdateStore } from './state';
+import { atomUpdateStore, type UpdateState, type UpdateStore } from './state';
 import { checkWebUpdate, installWebBundle } from './webBundles';
 
 export interface UpdateController {
@@ -22,6 +23,13 @@ export interface ControllerSetup {
   /** Outside the shell nothing is ever checked. */
   shell: boolean;
   now?: () => number;
+}
+
+const NO_FAILURE = { error: null, errorKind: null } as const;
+
+/** The store's record of failures: their texts for support, the first one's kind for the user. */
+function failed(...failures: unknown[]): Pick<UpdateState, 'error' | 'errorKind'> {
+  return { error: failures.map(errorText).join('; '), errorKind: errorKind(failures[0]) };
 }
 
 export function createUpdateController({
@@ -62,28 +70,28 @@ export function createUpdateController({
 
   async function check(): Promise<void> {
     if (!shell || store.get().checking) return;
-    store.patch({ checking: true, error: null });
+    store.patch({ checking: true, ...NO_FAILURE });
     try {
       const status = await refreshStatus();
       if (!status || status.dev) return;
-      const failures: string[] = [];
+      const failures: unknown[] = [];
       const appPhase = store.get().app.phase;
       if (!status.portable && (appPhase === 'idle' || appPhase === 'available')) {
         try {
           const info = await checkAppUpdate(endpoints);
           store.patch({ app: info ? { phase: 'available', info } : { phase: 'idle' } });
         } catch (error) {
-          failures.push(errorText(error));
+          failures.push(error);
         }
       }
       try {
         await webStep(status);
       } catch (error) {
-        failures.push(errorText(error));
+        failures.push(error);
       }
-      if (failures.length > 0) store.patch({ error: failures.join('; ') });
+      if (failures.length > 0) store.patch(failed(...failures));
     } catch (error) {
-      store.patch({ error: errorText(error) });
+      store.patch(failed(error));
     } finally {
       store.patch({ checking: false, lastChecked: now() });
     }
@@ -93,7 +101,7 @@ export function createUpdateController({
     const app = store.get().app;
     if (app.phase !== 'available') return;
     const { info } = app;
-    store.patch({ app: { phase: 'downloading', info, progress: null }, error: null });
+    store.patch({ app: { phase: 'downloading', info, progress: null }, ...NO_FAILURE });
     try {
       await installAppUpdate(
         (progress) => store.patch({ app: { phase: 'downloading', info, progress } }),
@@ -101,7 +109,7 @@ export function createUpdateController({
       );
       store.patch({ app: { phase: 'installed', info } });
     } catch (error) {
-      store.patch({ app: { phase: 'available', info }, error: errorText(error) });
+      store.patch({ app: { phase: 'available', info }, ...failed(error) });
     }
   }
 

@@ -1,6 +1,7 @@
 // The one update store of the page: what the shell last reported, the two update phases, and
 // the outcome of the last check. The notifier's toasts and the Settings card only read it.
 import { atom } from 'jotai';
+import type { ErrorKind } from '../i18n/errorDescription';
 import type { WebUpdateStatus } from '../shell/commands';
 
 export interface DownloadProgress {
@@ -33,7 +34,10 @@ export interface UpdateState {
   checking: boolean;
   /** Epoch milliseconds at the end of the last check. */
   lastChecked: number | null;
+  /** The failures' own texts, joined; for support, under the plain sentence of `errorKind`. */
   error: string | null;
+  /** What the first failure was, as far as its shape tells. */
+  errorKind: ErrorKind | null;
   web: WebPhase;
   needsAppFor: string | null;
   app: AppPhase;
@@ -44,6 +48,7 @@ export const INITIAL_UPDATE_STATE: UpdateState = {
   checking: false,
   lastChecked: null,
   error: null,
+  errorKind: null,
   web: { phase: 'idle' },
   needsAppFor: null,
   app: { phase: 'idle' },

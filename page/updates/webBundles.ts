@@ -24,6 +24,11 @@ export const MAX_MANIFEST_BYTES = 64 * 1024;
 
 const NO_CACHE: RequestInit = { cache: 'no-store' };
 
+/** A refused request, with its status for telling the user what kind of failure it was. */
+function httpFailure(message: string, status: number): Error {
+  return Object.assign(new Error(message), { status });
+}
+
 async function readManifest(res: Response): Promise<unknown> {
   const declared = Number(res.headers.get('content-length'));
   if (declared > MAX_MANIFEST_BYTES) {
@@ -58,7 +63,7 @@ export async function checkWebUpdate(
   const res = await fetch(endpoints.webManifest, NO_CACHE);
   // The bucket answers so when nothing has been published.
   if (res.status === 400 || res.status === 404) return { kind: 'none' };
-  if (!res.ok) throw new Error(`update check failed (${res.status})`);
+  if (!res.ok) throw httpFailure(`update check failed (${res.status})`, res.status);
   const manifest = asWebManifest(await readManifest(res));
   const base =
     status.staged !== null && isNewer(status.staged, status.webVersion)
@@ -126,7 +131,7 @@ function preallocated(length: number): Uint8Array | null {
 
 export async function downloadBundle(url: string, onProgress: ProgressReport): Promise<Uint8Array> {
   const res = await fetch(url, NO_CACHE);
-  if (!res.ok || !res.body) throw new Error(`download failed (${res.status})`);
+  if (!res.ok || !res.body) throw httpFailure(`download failed (${res.status})`, res.status);
   const total = Number(res.headers.get('content-length')) || null;
   const bytes = (await readBody(res, (downloaded) => onProgress({ downloaded, total }), {
     expected: total,

@@ -49,6 +49,7 @@ export function ViewerTabButton({
           id={`job-tab-${tab.key}`}
           role="tab"
           aria-selected={selected}
+          tabIndex={selected ? 0 : -1}
           aria-keyshortcuts="Delete"
           className="ys-tab__button"
           onClick={() => onSelect(fileTabKey(tab))}

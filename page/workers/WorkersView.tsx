@@ -7,7 +7,7 @@ import { PageHeader } from '../kit/PageHeader';
 import { useRefreshAction } from '../kit/refreshAction';
 import { useTexts } from '../i18n/useTexts';
 import { EmptyState } from '../kit/EmptyState';
-import { LoadFailure, LoadingCards } from '../kit/LoadStates';
+import { LoadFailure, LoadingCard } from '../kit/LoadStates';
 import { loadPhase } from '../kit/loadPhase';
 import { useBuiltinAgentLookup, useWorkerAccounts, useWorkers } from './queries';
 import { effectiveWorkerStatus } from '../data/workerStatus';
@@ -59,7 +59,7 @@ export function WorkersView() {
         }
       />
       {phase === 'loading' ? (
-        <LoadingCards id="workers-loading" className="ys-worker-grid" count={3} />
+        <LoadingCard id="workers-loading" />
       ) : phase === 'failed' ? (
         <Card withBorder>
           <LoadFailure

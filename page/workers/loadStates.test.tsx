@@ -5,7 +5,12 @@ import { fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { changeLanguage, initLocalisation } from '../i18n/i18n';
 import { scriptedBackend, UNREACHABLE_MESSAGE } from '../testing/scriptedBackend';
-import { outlastClientRetries, present, showSignedIn } from '../testing/viewHarness';
+import {
+  expectTheLoadingLook,
+  outlastClientRetries,
+  present,
+  showSignedIn,
+} from '../testing/viewHarness';
 import { WorkersView } from './WorkersView';
 
 const shared = vi.hoisted(() => ({ client: null as SupabaseClient | null }));
@@ -29,11 +34,11 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe('workers view', () => {
-  it('shows placeholder cards, not "no workers", while the workers load', async () => {
+  it('shows the loading look of every view, not "no workers", while the workers load', async () => {
     script.answer('workers', 'pending');
     showSignedIn(<WorkersView />);
     await screen.findByLabelText('Loading');
-    expect(present('workers-loading')).toBe(true);
+    expectTheLoadingLook('workers-loading');
     expect(present('workers-empty')).toBe(false);
   });
 

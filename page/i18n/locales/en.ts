@@ -30,6 +30,8 @@ export const en: TextTable = {
     email: 'Email',
     password: 'Password',
     displayName: 'Display name',
+    displayNamePlaceholder: 'e.g. Alice',
+    needsCredentials: 'Enter your email and password to continue.',
     noAccount: "Don't have an account?",
     haveAccount: 'Already have an account?',
     createAccount: 'Create account',
@@ -439,6 +441,8 @@ export const en: TextTable = {
   common: {
     selectOption: 'Select an option',
     error: 'Something went wrong',
+    crashed:
+      'The page ran into a fault it cannot recover from by itself. Reload to go on; if it happens again, pass the details on to support.',
     retry: 'Retry',
     loading: 'Loading',
     loadFailed: 'Could not load the data',

@@ -26,6 +26,8 @@ export const zhCN = {
     email: '邮箱',
     password: '密码',
     displayName: '显示名称',
+    displayNamePlaceholder: '例如：李华',
+    needsCredentials: '填写邮箱和密码后即可继续。',
     noAccount: '还没有账号？',
     haveAccount: '已有账号？',
     createAccount: '创建账号',
@@ -425,6 +427,7 @@ export const zhCN = {
   common: {
     selectOption: '请选择',
     error: '出错了',
+    crashed: '页面遇到了无法自行恢复的错误。请重新加载；如果再次出现，请把详细信息提供给技术支持。',
     retry: '重试',
     loading: '加载中',
     loadFailed: '数据加载失败',

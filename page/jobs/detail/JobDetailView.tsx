@@ -14,6 +14,7 @@ import { isAdminAtom } from '../../data/session';
 import { hasText, t as lookUp } from '../../i18n/i18n';
 import { useTexts } from '../../i18n/useTexts';
 import { Icon } from '../../kit/icons';
+import { onTabListKeyDown } from '../../kit/tabListKeys';
 import {
   browseTab,
   closeViewerTab,
@@ -176,7 +177,7 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
         />
         <div className="ys-job-detail__grid">
           <div className="ys-job-detail__main">
-            <div role="tablist" className="ys-tabs" ref={tabListRef}>
+            <div role="tablist" className="ys-tabs" ref={tabListRef} onKeyDown={onTabListKeyDown}>
               {fixedTabs(job).map((tab) => (
                 <div key={tab} className={`ys-tab${current === tab ? ' ys-tab--selected' : ''}`}>
                   <button
@@ -184,6 +185,7 @@ function JobDetail({ job, onBack }: { job: Job; onBack: () => void }) {
                     id={`job-tab-${tab}`}
                     role="tab"
                     aria-selected={current === tab}
+                    tabIndex={current === tab ? 0 : -1}
                     className="ys-tab__button"
                     onClick={() => select(tab)}
                   >

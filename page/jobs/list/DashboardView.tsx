@@ -10,7 +10,7 @@ import { useWorkers } from '../../workers';
 import { useNow } from '../../kit/useNow';
 import { useJobs } from '../queries';
 import { EmptyState } from '../../kit/EmptyState';
-import { LoadFailure, LoadingCards, LoadingRows } from '../../kit/LoadStates';
+import { LoadFailure, LoadingCard } from '../../kit/LoadStates';
 import { combinedPhase, firstError } from '../../kit/loadPhase';
 import { dashboardCounters } from './filters';
 import { JobTable } from './JobTable';
@@ -73,14 +73,7 @@ export function DashboardView() {
       {phase === 'ready' && (
         <DashboardBody jobs={jobsQuery.data ?? []} workers={workersQuery.data ?? []} />
       )}
-      {phase === 'loading' && (
-        <>
-          <LoadingCards id="dash-loading" className="ys-kpi-grid" count={4} height={112} />
-          <Card withBorder>
-            <LoadingRows />
-          </Card>
-        </>
-      )}
+      {phase === 'loading' && <LoadingCard id="dash-loading" />}
       {phase === 'failed' && (
         <Card withBorder>
           <LoadFailure

@@ -6,7 +6,12 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { changeLanguage, initLocalisation } from '../../i18n/i18n';
 import { jobRow } from '../../testing/rows';
 import { scriptedBackend, UNREACHABLE_MESSAGE } from '../../testing/scriptedBackend';
-import { outlastClientRetries, present, showSignedIn } from '../../testing/viewHarness';
+import {
+  expectTheLoadingLook,
+  outlastClientRetries,
+  present,
+  showSignedIn,
+} from '../../testing/viewHarness';
 import { DashboardView } from './DashboardView';
 import { JobListView } from './JobListView';
 
@@ -54,7 +59,7 @@ describe.each(VIEWS)('$name', ({ view, tables, ids, empty, row }) => {
     for (const table of tables) script.answer(table, 'pending');
     showSignedIn(view());
     await screen.findAllByLabelText('Loading');
-    expect(present(ids.loading)).toBe(true);
+    expectTheLoadingLook(ids.loading);
     expect(present(empty)).toBe(false);
     expect(present(ids.failed)).toBe(false);
     expect(document.body.textContent).not.toContain('(0)');

@@ -13,7 +13,7 @@ import {
 } from '@mantine/core';
 import { useLayoutEffect, useState, type FormEvent } from 'react';
 import { InvitationInvalid, useSignIn, useSignUp } from '../../../data/auth';
-import { errorLine } from '../../../i18n/errorDescription';
+import type { KindTexts } from '../../../i18n/errorDescription';
 import { ErrorText } from '../../../kit/LoadStates';
 import { toggleLanguage } from '../../../i18n/i18n';
 import { nextLanguage, OWN_NAMES } from '../../../i18n/languages';
@@ -38,6 +38,16 @@ function useFirstScreenTakeOver(setEmail: (v: string) => void, setPassword: (v: 
   }, [setEmail, setPassword]);
 }
 
+/**
+ * A sign-up the service turns down (a code used up since the check, an address already
+ * registered) says so; one that never got an answer says what any other request would.
+ */
+function signUpRefusal(text: string): KindTexts {
+  return { other: text, server: text, forbidden: text };
+}
+
+const CREDENTIALS_HINT_ID = 'auth-submit-hint';
+
 export function SignInScreen() {
   const { t, language } = useTexts();
   const [carried] = useState(firstScreenInput);
@@ -48,6 +58,8 @@ export function SignInScreen() {
   const [password, setPassword] = useState(carried?.password ?? '');
   // A text of the screen's own, or a failure of the service to be described.
   const [error, setError] = useState<unknown>(null);
+  // Whether that failure was a refused sign-up, which reads differently from a refused sign-in.
+  const [signUpRefused, setSignUpRefused] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   const signIn = useSignIn();
   const signUp = useSignUp();
@@ -63,6 +75,7 @@ export function SignInScreen() {
     event.preventDefault();
     if (busy) return;
     setError(null);
+    setSignUpRefused(false);
     setNotice(null);
     if (!email.trim() || !password) return;
     if (mode === 'sign-in') {
@@ -81,15 +94,14 @@ export function SignInScreen() {
         setMode('sign-in');
       }
     } catch (failure) {
-      setError(
-        failure instanceof InvitationInvalid
-          ? t('auth.inviteInvalid')
-          : `${t('auth.signUpFailed')} (${errorLine(failure)})`,
-      );
+      const invalidCode = failure instanceof InvitationInvalid;
+      setError(invalidCode ? t('auth.inviteInvalid') : failure);
+      setSignUpRefused(!invalidCode);
     }
   };
 
   const signingUp = mode === 'sign-up';
+  const missingCredentials = !email || !password;
   return (
     <div className="ys-signin" id="signin-screen">
       <HeroPanel />
@@ -123,7 +135,14 @@ export function SignInScreen() {
                 withCloseButton
                 onClose={() => setError(null)}
               >
-                {typeof error === 'string' ? error : <ErrorText error={error} />}
+                {typeof error === 'string' ? (
+                  error
+                ) : (
+                  <ErrorText
+                    error={error}
+                    ownTexts={signUpRefused ? signUpRefusal(t('auth.signUpFailed')) : undefined}
+                  />
+                )}
               </Alert>
             )}
             {notice && (
@@ -153,7 +172,7 @@ export function SignInScreen() {
                     <TextInput
                       id="auth-display-name"
                       label={t('auth.displayName')}
-                      placeholder="e.g. Alice"
+                      placeholder={t('auth.displayNamePlaceholder')}
                       value={displayName}
                       onChange={(e) => setDisplayName(e.currentTarget.value)}
                       disabled={busy}
@@ -189,11 +208,18 @@ export function SignInScreen() {
                   type="submit"
                   fullWidth
                   loading={busy}
-                  disabled={busy || !email || !password}
+                  disabled={busy || missingCredentials}
+                  aria-describedby={missingCredentials ? CREDENTIALS_HINT_ID : undefined}
                   mt="xs"
                 >
                   {t(signingUp ? 'auth.createAccount' : 'auth.signIn')}
                 </Button>
+                {missingCredentials && (
+                  // A disabled button says why.
+                  <Text size="xs" c="dimmed" ta="center" id={CREDENTIALS_HINT_ID}>
+                    {t('auth.needsCredentials')}
+                  </Text>
+                )}
               </Stack>
             </form>
             <Group gap={6} justify="center" className="ys-signin__switch">
