@@ -1,8 +1,8 @@
 // The PDF export of a Markdown report in the real shell, through the real print operation: a
 // test build of the shell prints straight to a PDF file instead of asking in the print dialog
 // (nobody answers a dialog on the test display). The page is in its dark theme; the PDF must
-// hold only the document, dark on white on A4. The page hears `afterprint` only once the print
-// operation has finished, that is, once the file is written.
+// hold only the document, dark on white on A4. The page hears `beforeprint` and `afterprint`
+// once each, and `afterprint` only once the print operation has finished and the file is written.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
@@ -31,8 +31,8 @@ async function bundlePrintFlow(): Promise<string> {
       'document.head.appendChild(style);',
       'window.__printFlow = (text) => {',
       '  const log = (window.__printLog = []);',
-      "  window.addEventListener('afterprint', () => log.push({ event: 'afterprint',",
-      "    at: Date.now(), rendering: !!document.getElementById('ys-print-root') }));",
+      "  for (const event of ['beforeprint', 'afterprint']) window.addEventListener(event, () =>",
+      "    log.push({ event, at: Date.now(), rendering: !!document.getElementById('ys-print-root') }));",
       "  const host = document.createElement('div');",
       '  document.body.appendChild(host);',
       '  const root = createRoot(host);',
@@ -75,7 +75,7 @@ afterAll(async () => {
 });
 
 describe('PDF export in the shell', () => {
-  it('prints only the document, dark on white on A4, and hears afterprint once the file is written', async () => {
+  it('prints only the document, dark on white on A4, and ends once, when the file is written', async () => {
     expect(await shell.execute('return document.documentElement.dataset.mantineColorScheme;')).toBe(
       'dark',
     );
@@ -102,12 +102,16 @@ describe('PDF export in the shell', () => {
     const log = await shell.execute<Array<{ event: string; at: number; rendering?: boolean }>>(
       'return window.__printLog;',
     );
-    const afterprint = log.find((entry) => entry.event === 'afterprint');
-    // The rendering was still there when printing ended, and the file was complete by then.
-    expect(afterprint?.rendering).toBe(true);
+    // Printing started and ended once each, as in a browser: the engine's own events beside the
+    // shell's would end the flow on whichever came first, possibly before the file is written.
+    expect(log.map((entry) => entry.event)).toEqual(['beforeprint', 'afterprint', 'ended']);
+    const [, afterprint, ended] = log;
+    // The rendering was still there when printing ended, and the file was complete by then: it
+    // was last written before the flow ended.
+    expect(afterprint!.rendering).toBe(true);
     expect(existsSync(pdf)).toBe(true);
     expect(statSync(pdf).mtimeMs).toBeGreaterThanOrEqual(started);
-    expect(Math.floor(statSync(pdf).mtimeMs)).toBeLessThanOrEqual(afterprint!.at);
+    expect(Math.floor(statSync(pdf).mtimeMs)).toBeLessThanOrEqual(ended!.at);
     expect(await shell.execute('return document.getElementById("ys-print-root");')).toBeNull();
 
     const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });

@@ -91,6 +91,25 @@ void when_print_file_written(std::function<void()> then) {
 }
 #endif
 
+// The shell tells the page when printing starts and ends (GtkMainWindow::run_print_operation),
+// as a browser's print() would, once each. WebKit also raises its own pair while it renders the
+// job; its afterprint follows its own end of rendering, unordered with the job's end (and, for a
+// file, with the file being written), so it reached the page before or after the shell's. The page
+// hears only the shell's: this filter, the first listener on the window, stops the engine's own
+// (trusted) events. (The page prints through the shell only, never by its own window.print().)
+constexpr const char* kOwnPrintEventsOnly = R"js((() => {
+  const dropEngineEvent = (event) => { if (event.isTrusted) event.stopImmediatePropagation(); };
+  window.addEventListener('beforeprint', dropEngineEvent, true);
+  window.addEventListener('afterprint', dropEngineEvent, true);
+})();)js";
+
+void add_print_event_filter(WebKitUserContentManager* content) {
+  const GOwned<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(kOwnPrintEventsOnly, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+}
+
 // The latest primary-button press inside the web view: a system move needs its real button,
 // root coordinates and timestamp.
 struct LastPress {
@@ -133,9 +152,10 @@ class GtkMainWindow final : public Window {
     return post_to_main([view = share_ref(view_), window] { run_print_operation(view, window); });
   }
 
-  // The page learns when printing starts and ends, as with its own print(). It ends when the
-  // dialog is cancelled, or once the print job has been rendered and handed on (or failed):
-  // the dialog returns before that, while the job still renders the page.
+  // The page learns when printing starts and ends, as with its own print(), from the shell alone
+  // (WebKit's own events are filtered out, see kOwnPrintEventsOnly). It ends when the dialog is
+  // cancelled, or once the print job has been rendered and handed on (or failed): the dialog
+  // returns before that, while the job still renders the page.
   static void run_print_operation(const std::shared_ptr<WebKitWebView>& view, GtkWindow* window) {
     dispatch_print_event(view.get(), "beforeprint");
     auto* op = webkit_print_operation_new(view.get());
@@ -501,6 +521,7 @@ std::expected<int, HostFailure> run(HostOptions options,
   }
 
   GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  add_print_event_filter(content.get());
   if (!o.document_start_script.empty()) {
     const std::string pattern = o.script_origin + "/*";
     const char* allow[] = {pattern.c_str(), nullptr};

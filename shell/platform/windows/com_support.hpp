@@ -1,5 +1,6 @@
-// Minimal COM plumbing for the WebView2 host: an owning interface pointer, and completion and
-// event handlers made from lambdas (MinGW has no WRL).
+// Minimal COM plumbing for the WebView2 host (MinGW has no WRL): an owning interface pointer,
+// reference counting for our own objects, completion and event handlers made from lambdas, and
+// out-strings.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,9 @@
 #include <unknwn.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "shell/platform/windows/webview2_uuids.hpp"
@@ -54,15 +57,11 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-template <typename Interface, typename Method>
-class Handler;
-
-// Implements a one-method handler interface (Invoke) with a function.
-template <typename Interface, typename... Args>
-class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
-    : public Interface {
+// IUnknown for an object that answers for one interface: `Base` is that interface or a class
+// derived from it. Objects start with one reference, owned by whoever made them.
+template <typename Interface, typename Base = Interface>
+class RefCounted : public Base {
  public:
-  explicit Handler(std::function<HRESULT(Args...)> f) : f_(std::move(f)) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(Interface))) {
@@ -79,13 +78,39 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  virtual ~RefCounted() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+template <typename Interface, typename Method>
+class Handler;
+
+// Implements a one-method handler interface (Invoke) with a function.
+template <typename Interface, typename... Args>
+class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public RefCounted<Interface> {
+ public:
+  explicit Handler(std::function<HRESULT(Args...)> f) : f_(std::move(f)) {}
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return f_(args...); }
 
  private:
-  virtual ~Handler() = default;
+  ~Handler() override = default;
   std::function<HRESULT(Args...)> f_;
-  std::atomic<ULONG> refs_{1};
 };
+
+// A copy the receiver frees with CoTaskMemFree, as COM out-strings are.
+inline HRESULT copy_out(std::wstring_view text, LPWSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  std::memcpy(*out, text.data(), text.size() * sizeof(wchar_t));
+  (*out)[text.size()] = L'\0';
+  return S_OK;
+}
 
 template <typename Interface, typename F>
 ComPtr<Interface> make_handler(F f) {

@@ -1,55 +1,13 @@
 #include "shell/platform/windows/environment_options.hpp"
 
-#include <cstring>
-
 namespace corvane::shell::platform {
 
 namespace {
 
-// A copy the receiver frees with CoTaskMemFree, as COM out-strings are.
-HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
-  if (out == nullptr) return E_POINTER;
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (*out == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(*out, text.c_str(), bytes);
-  return S_OK;
-}
-
-template <typename Self>
-class RefCounted {
- public:
-  ULONG add_ref() { return ++refs_; }
-  ULONG release() {
-    const ULONG left = --refs_;
-    if (left == 0) delete static_cast<Self*>(this);
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration,
-                                 public RefCounted<SchemeRegistration> {
+class SchemeRegistration final : public RefCounted<ICoreWebView2CustomSchemeRegistration> {
  public:
   SchemeRegistration(std::wstring name, std::wstring origin)
       : name_(std::move(name)), origin_(std::move(origin)) {}
-  virtual ~SchemeRegistration() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) ||
-        IsEqualIID(riid, __uuidof(ICoreWebView2CustomSchemeRegistration))) {
-      *out = static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return add_ref(); }
-  ULONG STDMETHODCALLTYPE Release() override { return release(); }
 
   HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override { return copy_out(name_, name); }
   HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* value) override {
@@ -75,30 +33,25 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration,
   std::wstring origin_;
 };
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions4,
-                                 public RefCounted<EnvironmentOptions> {
+// Answers for a second interface beside the first: the count and IUnknown are the first's.
+class EnvironmentOptions final : public RefCounted<ICoreWebView2EnvironmentOptions>,
+                                 public ICoreWebView2EnvironmentOptions4 {
+  using Counted = RefCounted<ICoreWebView2EnvironmentOptions>;
+
  public:
   explicit EnvironmentOptions(std::vector<ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes)
       : schemes_(std::move(schemes)) {}
-  virtual ~EnvironmentOptions() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) ||
-        IsEqualIID(riid, __uuidof(ICoreWebView2EnvironmentOptions))) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (IsEqualIID(riid, __uuidof(ICoreWebView2EnvironmentOptions4))) {
+    if (out != nullptr && IsEqualIID(riid, __uuidof(ICoreWebView2EnvironmentOptions4))) {
       *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
+      AddRef();
+      return S_OK;
     }
-    add_ref();
-    return S_OK;
+    return Counted::QueryInterface(riid, out);
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return add_ref(); }
-  ULONG STDMETHODCALLTYPE Release() override { return release(); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Counted::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Counted::Release(); }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return copy_out(L"", value);

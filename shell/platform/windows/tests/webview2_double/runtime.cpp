@@ -72,6 +72,15 @@ class Handlers {
   std::int64_t last_ = 0;
 };
 
+// The add_/remove_ pair of an event the double raises, kept in `handlers` (a Handlers<Handler>).
+#define CORVANE_DOUBLE_EVENT(Name, Handler, handlers)                                              \
+  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
+    return handlers.add(handler, token);                                                           \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
+    return handlers.remove(token);                                                                 \
+  }
+
 class Settings final
     : public ComObject<ICoreWebView2Settings, NotImplemented_ICoreWebView2Settings> {
  public:
@@ -169,29 +178,10 @@ class WebView final : public ComObject<ICoreWebView2, NotImplemented_ICoreWebVie
     emit({{"event", "post-web-message"}, {"string", text_of(message)}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
-                                               EventRegistrationToken* token) override {
-    return content_loading_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
-    return content_loading_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return new_window_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
-    return new_window_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
-                           EventRegistrationToken* token) override {
-    return resource_requested_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
-    return resource_requested_.remove(token);
-  }
+  CORVANE_DOUBLE_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, content_loading_)
+  CORVANE_DOUBLE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, new_window_)
+  CORVANE_DOUBLE_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
+                       resource_requested_)
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
     emit({{"event", "resource-filter"},
@@ -249,6 +239,8 @@ class WebView final : public ComObject<ICoreWebView2, NotImplemented_ICoreWebVie
 
 json rect_json(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
+
+#undef CORVANE_DOUBLE_EVENT
 }
 
 class Controller final

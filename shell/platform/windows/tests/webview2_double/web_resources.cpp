@@ -2,24 +2,12 @@
 
 #include <shlwapi.h>
 
-#include <cstring>
-
 #include "shell/platform/windows/wide_text.hpp"
 
 namespace corvane::webview2_double {
 
 using shell::platform::narrow;
 using shell::platform::widen;
-
-HRESULT copy_out(std::wstring_view text, LPWSTR* out) {
-  if (out == nullptr) return E_POINTER;
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (*out == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(*out, text.data(), text.size() * sizeof(wchar_t));
-  (*out)[text.size()] = L'\0';
-  return S_OK;
-}
 
 std::string to_hex(const std::vector<std::uint8_t>& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
