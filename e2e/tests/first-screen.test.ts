@@ -158,7 +158,7 @@ describe('the sign-in screen the document draws', () => {
     // A face the screen draws that the head does not ask for is fetched only once layout finds
     // its text, after the first paint; a second declaration of a face (start-up's style sheets)
     // is a second face, loaded again and swapped in.
-    for (const storage of [{}, { 'corvane-locale': 'en' }]) {
+    for (const storage of [{}, { 'corvane-locale': 'en' }] as Record<string, string>[]) {
       const context = await contextWith(storage);
       const page = await context.newPage();
       await page.goto(hub.server.url + '/');
