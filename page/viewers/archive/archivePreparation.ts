@@ -11,6 +11,7 @@ import { zipSync } from 'fflate';
 import { listArchive } from './archiveClient';
 import { ARCHIVE_PANEL_LOADERS } from './archivePanels';
 import { archiveEntriesQuery } from './archiveQueries';
+import { compiledLibarchive } from './archiveWasm';
 
 /** Enough entries, in folders, to run every step of a ZIP listing more than once. */
 const WARM_UP_FILES = 32;
@@ -22,16 +23,21 @@ function warmUpArchive(): Uint8Array {
 }
 
 let prepared: Promise<void> | undefined;
+/** Set at the first press of a browse button: from then on the real listing warms the engine. */
+let browsingStarted = false;
 
 export function prepareArchiveBrowsing(): Promise<void> {
   prepared ??= (async () => {
     await ARCHIVE_PANEL_LOADERS.browser?.();
-    await listArchive(warmUpArchive(), 'warm-up.zip');
+    await compiledLibarchive();
+    // Once the user asked for a listing, a warm-up would only compete with it.
+    if (!browsingStarted) await listArchive(warmUpArchive(), 'warm-up.zip');
   })().catch(() => undefined);
   return prepared;
 }
 
 /** Starts the listing of the archive at `storagePath` unless it is cached or under way. */
 export function startArchiveListing(queryClient: QueryClient, storagePath: string): void {
+  browsingStarted = true;
   void queryClient.prefetchQuery(archiveEntriesQuery(queryClient, storagePath));
 }

@@ -7,7 +7,7 @@ import type { QueryClient } from '@tanstack/react-query';
 const loadPreparation = () => import('./archivePreparation');
 
 /** How long an idle moment may be waited for before the preparation runs anyway. */
-const IDLE_WAIT_MS = 2000;
+const IDLE_WAIT_MS = 500;
 
 function whenIdle(run: () => void): void {
   if ('requestIdleCallback' in window) requestIdleCallback(run, { timeout: IDLE_WAIT_MS });
