@@ -26,7 +26,7 @@ beforeAll(async () => {
 describe('browse button', () => {
   it('starts the listing at the press, before the browse tab asks for it', async () => {
     const client = new QueryClient();
-    // An empty ZIP, as if downloaded already: nothing goes to the backend.
+    // Bytes as if downloaded already (what they hold does not matter here): no backend call.
     client.setQueryData(queryKeys.artifactBytes(archive.storage_path), new Uint8Array(22));
     const onBrowse = vi.fn();
     const { container } = render(
