@@ -1,15 +1,17 @@
-// Benchmark page: the archive browse panel and the entry extraction of the page, driven by the
-// runner through window.archiveBench. The archive's bytes are placed in the artifact-bytes
-// cache first, as after a download, so only listing and rendering are measured.
+// Benchmark page: a job's file list holding one archive with its browse button, the browse tab
+// that button opens, and the entry extraction of the page, driven by the runner through
+// window.archiveBench. The archive's bytes are placed in the artifact-bytes cache first, as
+// after a download, so listing and rendering are measured, not the transfer.
 import { MantineProvider } from '@mantine/core';
 import '@mantine/core/styles.css';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { queryKeys } from '../../page/data/keys';
-import { changeLanguage, initLocalisation } from '../../page/i18n/i18n';
-import ArchiveBrowser from '../../page/viewers/archive/ArchiveBrowser';
-import { extractArchiveEntry, listArchiveEntries } from '../../page/viewers/archive/archiveClient';
 import type { JobArtifact } from '../../page/data/rows';
+import { changeLanguage, initLocalisation } from '../../page/i18n/i18n';
+import { ArtifactList, browseTab, ViewerTabPanel } from '../../page/viewers';
+import { extractArchiveEntry, listArchiveEntries } from '../../page/viewers/archive/archiveClient';
 
 initLocalisation();
 await changeLanguage('en');
@@ -23,28 +25,68 @@ async function load(name: string): Promise<number> {
   return bytes.length;
 }
 
-/** Milliseconds from the browse panel's mount to its rendered listing. */
-function browse(name: string): Promise<number> {
+/** The file list of a job with the archive, and its browse tab once the button was pressed. */
+function JobFiles({ artifact }: { artifact: JobArtifact }) {
+  const [browsing, setBrowsing] = useState(false);
+  return (
+    <>
+      <ArtifactList artifacts={[artifact]} emptyText="" onBrowse={() => setBrowsing(true)} />
+      {browsing && (
+        <ViewerTabPanel
+          tab={browseTab(artifact.id)}
+          artifact={artifact}
+          hidden={false}
+          onOpenEntry={() => {}}
+        />
+      )}
+    </>
+  );
+}
+
+const BROWSE_BUTTON = '#browse-bench';
+
+/** Shows the file list of a job holding the archive `name` (a fresh cache: nothing listed). */
+function show(name: string): Promise<void> {
   root?.unmount();
   const container = document.getElementById('root')!;
   container.replaceChildren();
   const client = new QueryClient();
   const storagePath = `bench/${name}`;
   client.setQueryData(queryKeys.artifactBytes(storagePath), archives.get(name)!);
-  const artifact = { id: 'bench', name, storage_path: storagePath } as JobArtifact;
-  const started = performance.now();
+  const artifact = {
+    id: 'bench',
+    name,
+    storage_path: storagePath,
+    size_bytes: archives.get(name)!.length,
+    created_at: '2026-01-01T00:00:00Z',
+  } as JobArtifact;
   root = createRoot(container);
   root.render(
     <MantineProvider>
       <QueryClientProvider client={client}>
-        <ArchiveBrowser artifact={artifact} elementId="archive-bench" onOpenEntry={() => {}} />
+        <JobFiles artifact={artifact} />
       </QueryClientProvider>
     </MantineProvider>,
   );
   return new Promise((resolve) => {
     const check = () => {
+      if (document.querySelector(BROWSE_BUTTON)) resolve();
+      else requestAnimationFrame(check);
+    };
+    check();
+  });
+}
+
+/** Milliseconds from the browse button's press to the listing's rows on screen. */
+function press(): Promise<number> {
+  const container = document.getElementById('root')!;
+  const started = performance.now();
+  document.querySelector<HTMLButtonElement>(BROWSE_BUTTON)!.click();
+  return new Promise((resolve) => {
+    const check = () => {
       if (container.querySelector('.ys-archive__row:last-child')) {
-        resolve(performance.now() - started);
+        // The rows are in the document; the time runs to the frame that paints them.
+        requestAnimationFrame(() => resolve(performance.now() - started));
       } else {
         requestAnimationFrame(check);
       }
@@ -52,6 +94,9 @@ function browse(name: string): Promise<number> {
     check();
   });
 }
+
+/** The summary line of the listing on screen. */
+const summary = () => document.querySelector('.ys-archive__summary')?.textContent ?? null;
 
 /** Milliseconds to extract one entry into bytes, and its length. */
 async function extract(name: string, path: string, size: number) {
@@ -67,5 +112,12 @@ async function list(name: string): Promise<number> {
   return performance.now() - started;
 }
 
-(window as unknown as { archiveBench: unknown }).archiveBench = { load, browse, list, extract };
+(window as unknown as { archiveBench: unknown }).archiveBench = {
+  load,
+  show,
+  press,
+  summary,
+  list,
+  extract,
+};
 document.body.dataset.ready = 'true';

@@ -1,7 +1,11 @@
 // Archive benchmarks against native bsdtar on the same files, in one run:
-//   archive_list     a ZIP of 10000 small files, from the browse panel's mount to its rendered
-//                    listing (the rows in view), against `bsdtar -tf`, in turns; the first
-//                    browse of the session (which also compiles libarchive) is shown apart;
+//   archive_list     a ZIP of 10000 small files, from the press of its browse button in a job's
+//                    file list to the painted listing (the rows in view), against `bsdtar -tf`,
+//                    in turns. Cold: the first browse of a session, each in a freshly started
+//                    browser with an empty profile (nothing compiled or cached), pressed after a
+//                    look of LOOK_MS at the file list, and apart from that pressed at once; warm:
+//                    later browses in one session. The figure is the cold one, which is what a
+//                    user opening an archive first meets;
 //   archive_extract  a 150 MiB entry of a ZIP extracted into a viewer's bytes, against
 //                    `bsdtar -xOf <entry>` to /dev/null;
 //   archive_extract_memory  the peak growth of the page's renderer process (page and worker)
@@ -32,6 +36,9 @@ const repo = path.resolve(here, '..', '..');
 const NAMES = ['archive_list', 'archive_extract', 'archive_extract_memory'];
 const RUNS = 5;
 const LIST_ROUNDS = 9;
+const COLD_ROUNDS = 5;
+/** The time a person takes to find and press the browse button once the file list is shown. */
+const LOOK_MS = 1000;
 const MiB = 1024 * 1024;
 const ENTRY_BYTES = 150 * MiB;
 
@@ -79,40 +86,84 @@ const dir = mkdtempSync(path.join(os.tmpdir(), 'corvane-bench-archive-'));
 const outDir = path.join(repo, 'bench', '.out', 'archive');
 try {
   makeFixtures(dir);
-  await buildBenchPage(here, outDir);
+  // The page's own configuration: the viewer tabs reach viewers that need its build plugins.
+  await buildBenchPage(here, outDir, path.join(repo, 'page', 'vite.config.ts'));
   const server = await serve(outDir, dir);
-  const profile = path.join(dir, 'profile');
-  const browser = await launchBenchBrowser(profile);
-  try {
+  const profiles = path.join(dir, 'profiles');
+  let sessions = 0;
+  /** A freshly started browser on an empty profile, with the benchmark page open. */
+  async function session() {
+    const profile = path.join(profiles, String((sessions += 1)));
+    const browser = await launchBenchBrowser(profile);
     const page = await openBenchPage(browser, server);
     const call = (fn, ...args) =>
       page.evaluate(([name, rest]) => window.archiveBench[name](...rest), [fn, args]);
-    await call('load', 'many.zip');
-    await call('load', 'big.zip');
+    return { browser, page, call, profile };
+  }
+  /** One browse: the job's files shown, a look of `lookMs`, the press; its milliseconds. */
+  async function browse(call, lookMs) {
+    await call('show', 'many.zip');
+    if (lookMs > 0) await new Promise((resolve) => setTimeout(resolve, lookMs));
+    const time = await call('press');
+    const summary = await call('summary');
+    if (!summary?.startsWith('10000 ')) throw new Error(`the listing says "${summary}"`);
+    return time;
+  }
+  const bsdtarList = () => nativeMs(['-tf', path.join(dir, 'many.zip')], 1);
 
-    if (runs('archive_list')) {
-      // The first browse of a session also compiles libarchive on the page; it is shown apart.
-      const first = await call('browse', 'many.zip');
-      const summary = await page.textContent('.ys-archive__summary');
-      if (!summary?.startsWith('10000 ')) throw new Error(`the listing says "${summary}"`);
-      // Ours and the baseline in turns, so that a change in the machine's load hits both.
-      const ours = [];
-      const native = [];
+  if (runs('archive_list')) {
+    // Ours and the baseline in turns, so that a change in the machine's load hits both.
+    const cold = [];
+    const coldAtOnce = [];
+    const native = [];
+    for (let i = 0; i < COLD_ROUNDS; i += 1) {
+      for (const [times, lookMs] of [
+        [cold, LOOK_MS],
+        [coldAtOnce, 0],
+      ]) {
+        const { browser, call } = await session();
+        try {
+          await call('load', 'many.zip');
+          times.push(await browse(call, lookMs));
+        } finally {
+          await browser.close();
+        }
+        native.push(bsdtarList());
+      }
+    }
+    const { browser, page, call } = await session();
+    const warm = [];
+    try {
+      await call('load', 'many.zip');
+      await browse(call, 0);
       for (let i = 0; i < LIST_ROUNDS; i += 1) {
-        ours.push(await call('browse', 'many.zip'));
+        warm.push(await browse(call, 0));
         // The page's work after the listing is drawn must not fall on the baseline's time.
         await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve)));
-        native.push(nativeMs(['-tf', path.join(dir, 'many.zip')], 1));
+        native.push(bsdtarList());
       }
-      const o = median(ours);
-      const b = median(native);
       const listing = median([await call('list', 'many.zip'), await call('list', 'many.zip')]);
+      const b = median(native);
+      const ratio = (value) => `${(value / b).toFixed(2)}x`;
       console.log(
-        `bench archive_list: ${(o / b).toFixed(2)}x (${ms(o)} vs ${ms(b)}; ` +
-          `listing alone ${ms(listing)}; first browse ${ms(first)})`,
+        `bench archive_list: ${ratio(median(cold))} (${ms(median(cold))} vs ${ms(b)}; ` +
+          `cold, pressed after ${LOOK_MS} ms; pressed at once ${ratio(median(coldAtOnce))} ` +
+          `${ms(median(coldAtOnce))}; warm ${ratio(median(warm))} ${ms(median(warm))}; ` +
+          `listing alone ${ms(listing)})`,
       );
+      const list = (values) => values.map((value) => value.toFixed(0)).join(' ');
+      console.log(
+        `  rounds (ms): cold ${list(cold)}; at once ${list(coldAtOnce)}; warm ${list(warm)}; ` +
+          `bsdtar ${list(native)}`,
+      );
+    } finally {
+      await browser.close();
     }
-    if (runs('archive_extract') || runs('archive_extract_memory')) {
+  }
+  if (runs('archive_extract') || runs('archive_extract_memory')) {
+    const { browser, call, profile } = await session();
+    try {
+      await call('load', 'big.zip');
       const ours = [];
       let peak = 0;
       const browserPid = browserProcess(profile);
@@ -135,11 +186,11 @@ try {
         `bench archive_extract_memory: ${(peak / ENTRY_BYTES).toFixed(2)}x ` +
           `(${(peak / MiB).toFixed(0)} MiB vs ${(ENTRY_BYTES / MiB).toFixed(0)} MiB)`,
       );
+    } finally {
+      await browser.close();
     }
-  } finally {
-    await browser.close();
-    server.close();
   }
+  server.close();
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

@@ -6,6 +6,7 @@ import '@mantine/core/styles.css';
 import { createRoot, type Root } from 'react-dom/client';
 import { changeLanguage, initLocalisation } from '../../page/i18n/i18n';
 import { ArtifactViewer } from '../../page/viewers/ArtifactViewer';
+import { importStepModel } from '../../page/viewers/step/stepClient';
 
 initLocalisation();
 await changeLanguage('en');
@@ -53,5 +54,12 @@ function open(): Promise<{ ms: number; info: string | null; phase: string }> {
   });
 }
 
-(window as unknown as { stepBench: unknown }).stepBench = { load, open };
+/** Milliseconds of the page's import alone (worker start, WebAssembly, import, transfer). */
+async function importOnly(): Promise<number> {
+  const started = performance.now();
+  await importStepModel(bytes!);
+  return performance.now() - started;
+}
+
+(window as unknown as { stepBench: unknown }).stepBench = { load, open, importOnly };
 document.body.dataset.ready = 'true';

@@ -1,10 +1,12 @@
 // The list of a job's files with their actions: view, open as archive, download.
 import { ActionIcon, Group, Loader, Stack, Text, Tooltip } from '@mantine/core';
-import { memo, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { memo, useCallback, useEffect, useState } from 'react';
 import { formatBytes, formatDateTime } from '../i18n/format';
 import { useTexts } from '../i18n/useTexts';
 import type { JobArtifact } from '../data/rows';
 import { isArchiveName } from './archive/archiveName';
+import { readyArchiveBrowsingWhenIdle, startBrowsing } from './archive/archiveReadiness';
 import { useDownloadArtifact } from './downloadArtifact';
 import { Icon } from '../kit/icons';
 import { viewerKind } from './viewerKind';
@@ -20,6 +22,19 @@ export function ArtifactList({ artifacts, emptyText, onOpen, onBrowse }: Artifac
   const download = useDownloadArtifact();
   // Several downloads may run at once; the spinner follows the most recently started one.
   const [latest, setLatest] = useState<string | null>(null);
+  const queryClient = useQueryClient();
+  const listsArchive = onBrowse !== undefined && artifacts.some((row) => isArchiveName(row.name));
+  useEffect(() => {
+    if (listsArchive) readyArchiveBrowsingWhenIdle();
+  }, [listsArchive]);
+  // The listing starts at the press, while the browse tab is still being drawn.
+  const browse = useCallback(
+    (artifact: JobArtifact) => {
+      startBrowsing(queryClient, artifact.storage_path);
+      onBrowse?.(artifact);
+    },
+    [queryClient, onBrowse],
+  );
   if (artifacts.length === 0) {
     return (
       <Text size="sm" className="ys-artifact-list__empty" style={{ color: 'var(--ys-text-weak)' }}>
@@ -36,7 +51,7 @@ export function ArtifactList({ artifacts, emptyText, onOpen, onBrowse }: Artifac
           artifact={artifact}
           busy={busyId === artifact.id}
           onOpen={onOpen}
-          onBrowse={onBrowse}
+          onBrowse={onBrowse && browse}
           onDownload={(row) => {
             setLatest(row.id);
             download.mutate(row);
