@@ -252,7 +252,9 @@ describe('archive browser', () => {
     await expect(failure(over)).resolves.toBe(
       'This archive cannot be opened: the archive has too many files',
     );
-  });
+    // Twenty thousand files written, two archives made and uploaded, two listings of ten
+    // thousand entries: more than a minute on a busy machine.
+  }, 240_000);
 
   it('draws the rows of a long listing in place as it scrolls, and Tab reaches every view button', async () => {
     // 2000 files in listing order f0000 … f1999; every 400th is a document with a viewer.
