@@ -4,6 +4,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import { fontPreloads } from './assets/fonts/fontPreloadPlugin.ts';
+import { interFaces } from './assets/fonts/interFaces.ts';
 import { firstScreen } from './boot/firstScreenPlugin.ts';
 import { dxfFonts } from './viewers/dxf/build/dxfFontsPlugin.ts';
 
@@ -19,6 +20,9 @@ export default defineConfig({
   // Relative asset URLs: the page is served from corvane://localhost/ and from bundles.
   base: './',
   plugins: [react(), firstScreen(), fontPreloads(), dxfFonts()],
+  css: {
+    postcss: { plugins: [interFaces()] },
+  },
   define: {
     __UI_KIT__: JSON.stringify(uiKitLabel()),
   },
