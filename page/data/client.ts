@@ -6,7 +6,7 @@ import {
   MISSING_KEY_WARNING,
   type BackendSettings,
 } from './config';
-import { followSessionWaits, sessionWithin } from './sessionWaits';
+import { askSession, sessionWithin, waitingForSessionSince } from './sessionWaits';
 import { ANSWER_TIMEOUT_MS, timedFetch } from './timedFetch';
 
 export const AUTH_STORAGE_KEY = 'corvane-auth';
@@ -50,12 +50,11 @@ export function limitDataRequests(
   client: SupabaseClient,
   limitMs: number = ANSWER_TIMEOUT_MS,
 ): void {
-  const waitingSince = followSessionWaits(client);
   const withRenewedSession =
     (send: typeof fetch): typeof fetch =>
     async (input, init) => {
-      const since = waitingSince() ?? Date.now();
-      const { error } = await sessionWithin(client.auth.getSession(), since, limitMs);
+      const since = waitingForSessionSince(client) ?? Date.now();
+      const { error } = await sessionWithin(askSession(client), since, limitMs);
       if (error) throw error;
       return send(input, init);
     };

@@ -4,6 +4,7 @@ import type { AuthChangeEvent, Session, SupabaseClient, User } from '@supabase/s
 import type { QueryClient } from '@tanstack/react-query';
 import { atom, type createStore } from 'jotai';
 import { AUTH_STORAGE_KEY } from './client';
+import { askSession } from './sessionWaits';
 import { ANSWER_TIMEOUT_MS } from './timedFetch';
 
 export const sessionAtom = atom<Session | null>(null);
@@ -60,8 +61,7 @@ export function followSession(
   };
 
   const slowRestore = setTimeout(() => settle(storedSession()), restoreLimitMs);
-  client.auth
-    .getSession()
+  askSession(client)
     .then(({ data, error }) => settle(error ? storedSession() : data.session))
     .catch(() => settle(storedSession()))
     .finally(() => clearTimeout(slowRestore));

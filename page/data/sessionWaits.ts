@@ -4,21 +4,30 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { RequestTimeout } from './timedFetch';
 
-/** Counts every request for the session from here on; gives the start of the oldest pending. */
-export function followSessionWaits(client: SupabaseClient): () => number | null {
-  const auth = client.auth;
-  const ask = auth.getSession.bind(auth);
-  const pending = new Set<{ since: number }>();
-  auth.getSession = async () => {
-    const wait = { since: Date.now() };
-    pending.add(wait);
-    try {
-      return await ask();
-    } finally {
-      pending.delete(wait);
-    }
-  };
-  return () => (pending.size === 0 ? null : Math.min(...[...pending].map((wait) => wait.since)));
+const pendingWaits = new WeakMap<SupabaseClient, Set<{ since: number }>>();
+
+function waitsOf(client: SupabaseClient): Set<{ since: number }> {
+  let waits = pendingWaits.get(client);
+  if (!waits) pendingWaits.set(client, (waits = new Set()));
+  return waits;
+}
+
+/** The client's session, asked for so that the wait is counted; the page asks only this way. */
+export async function askSession(client: SupabaseClient) {
+  const waits = waitsOf(client);
+  const wait = { since: Date.now() };
+  waits.add(wait);
+  try {
+    return await client.auth.getSession();
+  } finally {
+    waits.delete(wait);
+  }
+}
+
+/** When the oldest of the page's pending requests for the session began, if one is pending. */
+export function waitingForSessionSince(client: SupabaseClient): number | null {
+  const waits = waitsOf(client);
+  return waits.size === 0 ? null : Math.min(...[...waits].map((wait) => wait.since));
 }
 
 /** The session's answer, or a timeout once `limitMs` have passed since `since`. */
