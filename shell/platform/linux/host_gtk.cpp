@@ -103,10 +103,13 @@ constexpr const char* kOwnPrintEventsOnly = R"js((() => {
   window.addEventListener('afterprint', dropEngineEvent, true);
 })();)js";
 
-void add_print_event_filter(WebKitUserContentManager* content) {
+// Only in the page's own documents: the shell sends its print events to no other.
+void add_print_event_filter(WebKitUserContentManager* content, const std::string& page_origin) {
+  const std::string pattern = page_origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
   const GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(kOwnPrintEventsOnly, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
 
@@ -521,7 +524,7 @@ std::expected<int, HostFailure> run(HostOptions options,
   }
 
   GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  add_print_event_filter(content.get());
+  add_print_event_filter(content.get(), o.script_origin);
   if (!o.document_start_script.empty()) {
     const std::string pattern = o.script_origin + "/*";
     const char* allow[] = {pattern.c_str(), nullptr};
