@@ -131,6 +131,11 @@ export function installJobListBench(): void {
     async liveUpdate(count: number): Promise<number> {
       const client = new QueryClient();
       const jobs = benchJobs(count);
+      // A queued job that starts running: the list keeps a job's newer state against an older
+      // one, so the change has to move the job forward to be shown.
+      const middle = Math.floor(count / 2);
+      const target = { ...jobs[middle]!, status: 'queued' as const };
+      jobs[middle] = target;
       client.setQueryData(queryKeys.jobs(USER), jobs);
       timeMount(
         <Shell client={client}>
@@ -138,20 +143,24 @@ export function installJobListBench(): void {
         </Shell>,
       );
       await new Promise((resolve) => setTimeout(resolve, 50));
-      const target = jobs[Math.floor(count / 2)]!;
-      const next = target.status === 'running' ? 'succeeded' : 'running';
-      const selector = `#job-row-${target.id} .ys-status--${next}`;
+      const selector = `#job-row-${target.id} .ys-status--running`;
       const start = performance.now();
-      const shown = new Promise<void>((resolve) => {
+      const shown = new Promise<void>((resolve, reject) => {
+        // A change the list never shows fails the run instead of leaving it waiting.
+        const giveUp = setTimeout(() => {
+          observer.disconnect();
+          reject(new Error(`the live change never showed (${selector})`));
+        }, 10_000);
         const observer = new MutationObserver(() => {
           if (document.querySelector(selector)) {
+            clearTimeout(giveUp);
             observer.disconnect();
             resolve();
           }
         });
         observer.observe(host!, { subtree: true, childList: true, attributes: true });
       });
-      upsertJob(client, { ...target, status: next });
+      upsertJob(client, { ...target, status: 'running' });
       await shown;
       void host!.offsetHeight;
       return performance.now() - start;
