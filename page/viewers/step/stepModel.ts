@@ -5,7 +5,6 @@ import {
   BufferGeometry,
   Color,
   DoubleSide,
-  EdgesGeometry,
   Group,
   LineBasicMaterial,
   LineSegments,
@@ -14,6 +13,7 @@ import {
   SRGBColorSpace,
   type Material,
 } from 'three';
+import { featureEdges } from './featureEdges';
 import type { FaceRange, MeshRecord, Rgb } from './stepProtocol';
 
 export const DEFAULT_PART_COLOR = 0xb7c3cf;
@@ -79,6 +79,14 @@ export function partGeometry(record: MeshRecord): BufferGeometry {
   return geometry;
 }
 
+/** The part's feature edges as a line geometry (see ./featureEdges). */
+export function edgeGeometry(record: MeshRecord): BufferGeometry {
+  const geometry = new BufferGeometry();
+  const lines = featureEdges(record.position, record.index, EDGE_THRESHOLD_DEGREES);
+  geometry.setAttribute('position', new BufferAttribute(lines, 3));
+  return geometry;
+}
+
 export interface BuiltModel {
   group: Group;
   triangles: number;
@@ -107,7 +115,7 @@ export function buildModel(records: MeshRecord[]): BuiltModel {
     mesh.name = record.name;
     group.add(mesh);
     const edges = new LineSegments(
-      new EdgesGeometry(geometry, EDGE_THRESHOLD_DEGREES),
+      edgeGeometry(record),
       new LineBasicMaterial({ color: EDGE_COLOR }),
     );
     edges.userData.edges = true;
