@@ -8,7 +8,7 @@ import { useBuiltinAgentLookup } from '../../workers';
 import type { BuiltinAgent } from '../../data/rows';
 import type { Job } from '../../data/rows';
 import { instructionsExcerpt } from './excerpt';
-import { RowStatusPill, StatusIconSprite } from './RowStatusPill';
+import { RowStatusPill, StatusIconStyles } from './RowStatusPill';
 import './jobList.css';
 
 interface RowProps {
@@ -93,8 +93,8 @@ export function JobTable({ jobs }: { jobs: readonly Job[] }) {
   return (
     <div className="ys-job-table-frame">
       <table className="ys-job-table">
-        <caption className="ys-job-table__sprite">
-          <StatusIconSprite />
+        <caption className="ys-job-table__icons">
+          <StatusIconStyles />
         </caption>
         <colgroup>
           <col />
