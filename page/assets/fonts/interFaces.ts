@@ -34,7 +34,7 @@ export function woff2Only(src: string): string {
 }
 
 /** Rewrites one `@font-face` rule in place if it declares an Inter face. */
-export function rewriteInterFace(rule: FontFaceRule): void {
+function rewriteInterFace(rule: FontFaceRule): void {
   const declarations: Declaration[] = [];
   rule.walkDecls((declaration) => declarations.push(declaration));
   if (!declarations.some((d) => d.prop === 'font-family' && INTER_FAMILY.test(d.value))) return;

@@ -6,7 +6,7 @@
 // style rule that paints the icon's shape in the text colour; a row's icon is an empty box
 // that rule applies to. Rows re-render on a language change through their `language` prop,
 // so the text needs no subscription of its own.
-import { useLayoutEffect, useRef } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { Icon } from '../../kit/icons';
 import { PILL_COLORS } from '../../kit/pillVariants';
 import { STATUS_APPEARANCE, statusAppearance } from '../../kit/statusAppearance';
@@ -25,18 +25,21 @@ function iconRule(icon: string, svg: Element): string {
   return `.ys-row-pill__icon[data-icon="${icon}"]{-webkit-mask-image:${url};mask-image:${url}}`;
 }
 
-/** The status icons, drawn once per table and made into the rows' icon rules, once per page. */
+/** The status icons, drawn hidden and made into the rows' icon rules, once per page. */
 export function StatusIconStyles() {
   const drawn = useRef<HTMLDivElement>(null);
+  // Once the rules exist, later tables draw nothing.
+  const [made] = useState(() => document.getElementById(STYLE_ID) !== null);
   useLayoutEffect(() => {
-    if (document.getElementById(STYLE_ID)) return;
+    if (made || document.getElementById(STYLE_ID)) return;
     const style = document.createElement('style');
     style.id = STYLE_ID;
     style.textContent = ICONS.map((icon) =>
       iconRule(icon, drawn.current!.querySelector(`[data-status-icon="${icon}"] svg`)!),
     ).join('\n');
     document.head.append(style);
-  }, []);
+  }, [made]);
+  if (made) return null;
   return (
     <div ref={drawn} hidden aria-hidden="true">
       {ICONS.map((icon) => (

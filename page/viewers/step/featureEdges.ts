@@ -13,7 +13,7 @@ const WELD_PRECISION = 1e4;
  * An id per vertex: vertices whose positions round to the same point share it. Open
  * addressing over the rounded coordinates, compared exactly (the hash only spreads them).
  */
-export function weldedIds(position: Float32Array): { ids: Int32Array; count: number } {
+function weldedIds(position: Float32Array): { ids: Int32Array; count: number } {
   const vertices = position.length / 3;
   const ids = new Int32Array(vertices);
   let capacity = 16;
@@ -102,7 +102,8 @@ export function featureEdges(
     const welded = [wa, wb, wc];
     for (let j = 0; j < 3; j += 1) {
       const k = (j + 1) % 3;
-      const reverse = open.get(welded[k]! * count + welded[j]!);
+      const reverseKey = welded[k]! * count + welded[j]!;
+      const reverse = open.get(reverseKey);
       if (reverse !== undefined && reverse !== -1) {
         // The neighbour across this edge: a line where the two faces bend apart enough.
         const dot =
@@ -110,7 +111,7 @@ export function featureEdges(
           ny * normals[reverse * 3 + 1]! +
           nz * normals[reverse * 3 + 2]!;
         if (dot <= thresholdDot) push(corners[j]!, corners[k]!);
-        open.set(welded[k]! * count + welded[j]!, -1);
+        open.set(reverseKey, -1);
       } else {
         const key = welded[j]! * count + welded[k]!;
         if (!open.has(key)) open.set(key, t);

@@ -103,12 +103,13 @@ constexpr const char* kOwnPrintEventsOnly = R"js((() => {
   window.addEventListener('afterprint', dropEngineEvent, true);
 })();)js";
 
-// Only in the page's own documents: the shell sends its print events to no other.
-void add_print_event_filter(WebKitUserContentManager* content, const std::string& page_origin) {
+// Runs `source` at the start of every top-level document of the page's origin, and of no other.
+void add_page_script(WebKitUserContentManager* content, const char* source,
+                     const std::string& page_origin) {
   const std::string pattern = page_origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   const GOwned<WebKitUserScript, webkit_user_script_unref> script(
-      webkit_user_script_new(kOwnPrintEventsOnly, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
@@ -524,14 +525,10 @@ std::expected<int, HostFailure> run(HostOptions options,
   }
 
   GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  add_print_event_filter(content.get(), o.script_origin);
+  // The shell sends its print events to the page's documents only.
+  add_page_script(content.get(), kOwnPrintEventsOnly, o.script_origin);
   if (!o.document_start_script.empty()) {
-    const std::string pattern = o.script_origin + "/*";
-    const char* allow[] = {pattern.c_str(), nullptr};
-    const GOwned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
-        o.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
-    webkit_user_content_manager_add_script(content.get(), script.get());
+    add_page_script(content.get(), o.document_start_script.c_str(), o.script_origin);
   }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
